@@ -1,0 +1,19 @@
+# Warnings and sanitizers for the project's own targets. Third-party headers
+# come in as SYSTEM includes so -Werror only judges our code.
+add_library(kestomar_options INTERFACE)
+target_compile_options(kestomar_options INTERFACE
+  -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+
+if(KESTOMAR_SANITIZE)
+  string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")
+  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_san})
+endif()
+
+# Adds a GoogleTest executable made of every source in a folder.
+function(kestomar_add_test_suite name folder)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE kestomar_options ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

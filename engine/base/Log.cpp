@@ -1,0 +1,127 @@
+#include "engine/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::pair<int, LogSink>> sinks;
+    int nextId = 1;
+    LogLevel level = LogLevel::Debug;
+    bool toStderr = true;
+};
+
+LogState& state()
+{
+    static LogState* s = new LogState; // never destroyed: other statics may log while exiting
+    return *s;
+}
+
+const char* levelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug: return "D";
+    case LogLevel::Info: return "I";
+    case LogLevel::Warning: return "W";
+    case LogLevel::Error: return "E";
+    }
+    return "?";
+}
+
+void emit(LogLevel level, const char* format, va_list args)
+{
+    char buffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+    std::string line;
+    if (n >= static_cast<int>(sizeof buffer)) {
+        line.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(line.data(), line.size(), format, args);
+        line.resize(static_cast<size_t>(n));
+    } else {
+        line = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (level < s.level) {
+        return;
+    }
+    if (s.toStderr) {
+        std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
+    }
+    for (auto& [id, sink] : s.sinks) {
+        sink(level, line);
+    }
+}
+
+} // namespace
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void logAt(LogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    emit(level, format, args);
+    va_end(args);
+}
+
+int addLogSink(LogSink sink)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    const int id = s.nextId++;
+    s.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void removeLogSink(int id)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void setLogLevel(LogLevel level)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.level = level;
+}
+
+LogLevel getLogLevel()
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.level;
+}
+
+void setLogToStderr(bool enabled)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = enabled;
+}
+
+void logAssertion(const char* file, const char* function, int line)
+{
+    logAt(LogLevel::Error, "%s function:%s line:%d", file, function, line);
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+// printf-style logging. Every line goes to the installed sinks (stderr by
+// default); tests install a sink to read the lines back. Thread-safe.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+using LogSink = std::function<void(LogLevel, const std::string&)>;
+// Adds a sink and returns its id; removeLogSink undoes it.
+int addLogSink(LogSink sink);
+void removeLogSink(int id);
+// Lines below this level are dropped before reaching any sink.
+void setLogLevel(LogLevel level);
+LogLevel getLogLevel();
+// Whether the default stderr sink writes; sinks added with addLogSink always see every line.
+void setLogToStderr(bool enabled);
+
+// Logs "<file> function:<name> line:<n>" and lets the caller go on.
+void logAssertion(const char* file, const char* function, int line);
+
+} // namespace engine
+
+// A broken precondition logs where it broke; execution continues.
+#define ENGINE_ASSERT(cond)                                                                                            \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            ::engine::logAssertion(__FILE__, __func__, __LINE__);                                                      \
+        }                                                                                                              \
+    } while (false)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+
+namespace engine {
+
+// The persistent key/value store. Setters change memory at once; flush()
+// writes every pending value in one SQLite transaction, so a crash leaves
+// either the previous flush or this one on disk, never a mix.
+// One instance per process, opened on a file in a folder or in memory.
+class UserDefault {
+public:
+    static UserDefault& getInstance();
+    // Closes the current store and opens "<folder>/UserDefault.sqlite".
+    // Returns false (and logs) when the file cannot be opened; the store then lives in memory.
+    [[nodiscard]] bool openFolder(const std::string& folder);
+    // A store that never touches the disk, for tests.
+    void openInMemory();
+    void close();
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+
+    void flush();
+    bool hasPendingChanges() const { return !m_Pending.empty(); }
+    const std::string& getFilePath() const { return m_FilePath; }
+
+    ~UserDefault();
+
+private:
+    using Stored = std::variant<bool, int, float>;
+
+    UserDefault() = default;
+    void loadAll();
+
+    sqlite3* m_Db = nullptr;
+    std::string m_FilePath;
+    std::map<std::string, Stored, std::less<>> m_Values;
+    std::map<std::string, Stored, std::less<>> m_Pending;
+};
+
+} // namespace engine

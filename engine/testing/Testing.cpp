@@ -1,0 +1,1 @@
+// Anchors the test-support library; real helpers live beside it.
