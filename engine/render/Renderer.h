@@ -1,0 +1,160 @@
+#pragma once
+
+#include "engine/base/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+struct ViewMapping;
+
+// One corner of a quad, in world (design) units. The colour is straight
+// alpha: node colour with the displayed opacity in `a`; the renderer
+// premultiplies it.
+struct Vertex {
+    Vec2 position;
+    Color4B color;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+// Four corners: bottom-left, bottom-right, top-left, top-right of the
+// untransformed rectangle (after any transform the names only say which
+// corner came from where).
+struct QuadVertices {
+    Vertex bl;
+    Vertex br;
+    Vertex tl;
+    Vertex tr;
+
+    // The rectangle `local` in node space through `transform`, with texture
+    // coordinates `uv` (normalised, origin top-left of the image, v down).
+    // `rotated` means the image region is stored turned 90 degrees clockwise.
+    static QuadVertices fromRect(const AffineTransform& transform, const Rect& local, const Rect& uv,
+                                 const Color4B& color, bool rotated = false);
+    void setColor(const Color4B& color);
+};
+
+// Source and destination blend factors, as GL enums. Textures and the
+// framebuffer hold premultiplied alpha, so the default is (ONE, ONE_MINUS_SRC_ALPHA).
+struct BlendFunc {
+    uint32_t src = One;
+    uint32_t dst = OneMinusSrcAlpha;
+
+    static constexpr uint32_t Zero = 0;
+    static constexpr uint32_t One = 1;
+    static constexpr uint32_t SrcAlpha = 0x0302;
+    static constexpr uint32_t OneMinusSrcAlpha = 0x0303;
+    static constexpr uint32_t DstColor = 0x0306;
+
+    static const BlendFunc AlphaPremultiplied;
+    static const BlendFunc Additive;
+    static const BlendFunc Disable;
+
+    constexpr bool operator==(const BlendFunc& o) const = default;
+};
+
+inline constexpr BlendFunc BlendFunc::AlphaPremultiplied{BlendFunc::One, BlendFunc::OneMinusSrcAlpha};
+inline constexpr BlendFunc BlendFunc::Additive{BlendFunc::One, BlendFunc::One};
+inline constexpr BlendFunc BlendFunc::Disable{BlendFunc::One, BlendFunc::Zero};
+
+// Draws textured quads with OpenGL ES 2.0 into whatever surface is current
+// (an SDL window or an offscreen EGL pbuffer).
+//
+// Quads are appended to one vertex buffer and drawn in as few calls as
+// possible: a batch ends only when the texture, the blend function or the
+// clipping state changes, or the buffer is full. Draw order is call order.
+//
+// Needs a current GL context from init() until destruction; one Renderer per
+// context. Textures must outlive the frame that draws them.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders and makes the buffers; false and one log line on failure.
+    [[nodiscard]] bool init();
+    bool isInitialized() const { return m_Initialized; }
+
+    // --- Surface and view ---
+    // The drawable size in pixels; the design area then fills it exactly
+    // (design size = surface size) until setViewMapping says otherwise.
+    void setSurfaceSize(int width, int height);
+    // Design size and the viewport (in surface pixels) it is shown in, with bars around.
+    void setViewMapping(const ViewMapping& view);
+    int getSurfaceWidth() const { return m_SurfaceWidth; }
+    int getSurfaceHeight() const { return m_SurfaceHeight; }
+    const Size& getDesignSize() const { return m_DesignSize; }
+    const Rect& getViewport() const { return m_Viewport; }
+
+    // --- Frame ---
+    // Clears the surface (bars black, the viewport to `clear`) and resets the counters.
+    void beginFrame(const Color4F& clear = Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+    // Draws what is still batched. The caller swaps or reads back afterwards.
+    void endFrame();
+    // Draws what is batched now.
+    void flush();
+
+    // --- Quads ---
+    void drawQuad(const Texture* texture, const QuadVertices& quad,
+                  const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
+    void drawQuads(const Texture* texture, const QuadVertices* quads, size_t count,
+                   const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
+    // Room for `count` quads in the current batch, to be filled by the caller
+    // before the next renderer call. Saves a copy for large text and particle runs.
+    QuadVertices* allocateQuads(const Texture* texture, size_t count,
+                                const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
+    // A flat-coloured quad (LayerColor, overlays); texture coordinates are ignored.
+    void drawSolidQuad(const QuadVertices& quad, const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
+    // The rectangle `local` through `transform`, filled with `color` (straight alpha).
+    void drawSolidRect(const AffineTransform& transform, const Rect& local, const Color4B& color);
+
+    // --- Clipping ---
+    // Stencil clipping, nestable up to 8 levels. Between beginStencil() and
+    // beginClippedContent() draws write only the stencil (fragments whose
+    // alpha is <= alphaThreshold are dropped when alphaThreshold < 1); after
+    // it, draws show only inside the stencil (outside it when inverted) and
+    // inside every enclosing clip. endStencilClip() returns to the enclosing clip.
+    // Returns false (and clips nothing) when nested too deep.
+    bool beginStencil(bool inverted, float alphaThreshold);
+    void beginClippedContent();
+    void endStencilClip();
+    // Rectangular clipping in world units, intersected with the enclosing scissor.
+    void pushScissor(const Rect& worldRect);
+    void popScissor();
+    int getStencilDepth() const;
+
+    // --- Statistics, since beginFrame() ---
+    uint32_t getDrawCalls() const { return m_DrawCalls; }
+    uint32_t getQuadsDrawn() const { return m_QuadsDrawn; }
+
+    // --- Read-back ---
+    // Pixels of the current surface, origin bottom-left (GL's), premultiplied RGBA.
+    std::vector<Color4B> readPixels(int x, int y, int width, int height);
+    Color4B readPixel(int x, int y);
+    // Writes the whole surface as a PNG, top row first as viewers expect.
+    [[nodiscard]] bool savePNG(const std::string& path);
+
+    // The 1x1 white texture used for solid quads.
+    const Texture* getWhiteTexture() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+    bool m_Initialized = false;
+    int m_SurfaceWidth = 0;
+    int m_SurfaceHeight = 0;
+    Size m_DesignSize;
+    Rect m_Viewport;
+    uint32_t m_DrawCalls = 0;
+    uint32_t m_QuadsDrawn = 0;
+};
+
+} // namespace engine
