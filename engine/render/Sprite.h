@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+#include <string>
+
+namespace engine {
+
+// A node that shows one picture: a whole texture or a sprite frame. Its
+// content size is the picture's untrimmed size; the anchor defaults to the
+// centre. Negative scales mirror it.
+//
+// Retains its texture and frame.
+class Sprite : public Node {
+public:
+    // An empty sprite: draws nothing until it gets a texture or frame.
+    static Sprite* create();
+    // A whole image file (asset path), through the TextureCache; null when it cannot be read.
+    static Sprite* create(const std::string& file);
+    static Sprite* createWithTexture(Texture* texture);
+    static Sprite* createWithTexture(Texture* texture, const Rect& rect);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // Null (and the cache's log line) when the frame is unknown.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    bool init() override;
+    bool initWithTexture(Texture* texture, const Rect& rect);
+    bool initWithSpriteFrame(SpriteFrame* frame);
+
+    // Shows another frame; content size becomes the frame's source size.
+    void setSpriteFrame(SpriteFrame* frame);
+    // By name from the SpriteFrameCache; an unknown name leaves the picture as it was.
+    void setSpriteFrame(const std::string& name);
+    SpriteFrame* getSpriteFrame() const { return m_Frame.get(); }
+    bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame == m_Frame.get(); }
+
+    void setTexture(Texture* texture);
+    // Shows `rect` of the current texture (texture pixels); the content size becomes its size.
+    void setTextureRect(const Rect& rect);
+    Texture* getTexture() const { return m_Texture.get(); }
+    const Rect& getTextureRect() const { return m_TextureRect; }
+
+    // Mirror the picture inside the node (the transform is untouched).
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
+    bool isFlippedX() const { return m_FlippedX; }
+    bool isFlippedY() const { return m_FlippedY; }
+
+    void setBlendFunc(const BlendFunc& blend) { m_Blend = blend; }
+    const BlendFunc& getBlendFunc() const { return m_Blend; }
+
+    // Where the picture lies inside the node (trimmed frames cover less than the content).
+    Rect getQuadRect() const { return m_QuadRect; }
+
+    void draw(Renderer& renderer, const AffineTransform& transform) override;
+
+protected:
+    Sprite() = default;
+
+private:
+    void setPicture(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
+    void updateUv();
+
+    RefPtr<Texture> m_Texture;
+    RefPtr<SpriteFrame> m_Frame;
+    Rect m_TextureRect;
+    bool m_Rotated = false;
+    Rect m_QuadRect;
+    Rect m_Uv;
+    bool m_FlippedX = false;
+    bool m_FlippedY = false;
+    BlendFunc m_Blend = BlendFunc::AlphaPremultiplied;
+};
+
+} // namespace engine
