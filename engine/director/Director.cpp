@@ -1,0 +1,310 @@
+#include "engine/director/Director.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Scene.h"
+#include "engine/scheduler/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+Director* g_Director = nullptr;
+}
+
+void ViewMapping::update()
+{
+    if (frameSize.width <= 0.0f || frameSize.height <= 0.0f || designSize.width <= 0.0f ||
+        designSize.height <= 0.0f) {
+        scale = 1.0f;
+        viewport = {0.0f, 0.0f, frameSize.width, frameSize.height};
+        return;
+    }
+    // Show all: the smaller ratio fits the whole design area, bars fill the rest.
+    scale = std::min(frameSize.width / designSize.width, frameSize.height / designSize.height);
+    const float w = designSize.width * scale;
+    const float h = designSize.height * scale;
+    viewport = {(frameSize.width - w) * 0.5f, (frameSize.height - h) * 0.5f, w, h};
+}
+
+Vec2 ViewMapping::frameToDesign(const Vec2& framePoint) const
+{
+    const float fromBottom = frameSize.height - framePoint.y;
+    return {(framePoint.x - viewport.origin.x) / scale, (fromBottom - viewport.origin.y) / scale};
+}
+
+Director* Director::getInstance()
+{
+    if (g_Director == nullptr) {
+        g_Director = new Director();
+    }
+    return g_Director;
+}
+
+Director* Director::getInstanceIfAlive() { return g_Director; }
+
+void Director::destroyInstance()
+{
+    if (g_Director == nullptr) {
+        return;
+    }
+    g_Director->end();
+    delete g_Director;
+    g_Director = nullptr;
+}
+
+Director::Director()
+    : m_Scheduler(std::make_unique<Scheduler>()), m_ActionManager(std::make_unique<ActionManager>()),
+      m_EventDispatcher(std::make_unique<EventDispatcher>())
+{
+    ActionManager* actions = m_ActionManager.get();
+    m_Scheduler->scheduleUpdate(
+        actions, Scheduler::SystemPriority, [actions](float dt) { actions->update(dt); }, false);
+    m_View.update();
+}
+
+Director::~Director()
+{
+    // Nodes freed from here on must not reach back into a half-destroyed director.
+    m_RunningScene.reset();
+    m_NextScene.reset();
+    m_Touches.clear();
+    AutoreleasePool::getInstance().drain();
+    m_ActionManager->removeAllActions();
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    ENGINE_ASSERT(scene != nullptr);
+    ENGINE_ASSERT(m_RunningScene.get() == nullptr);
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    ENGINE_ASSERT(scene != nullptr);
+    if (scene == nullptr || m_Ended) {
+        return;
+    }
+    m_NextScene = scene;
+    m_NextSceneEntered = false;
+}
+
+void Director::replaceSceneAlreadyEntered(Scene* scene)
+{
+    replaceScene(scene);
+    m_NextSceneEntered = scene != nullptr;
+}
+
+bool Director::isInTransition() const
+{
+    auto* transition = dynamic_cast<TransitionFade*>(m_RunningScene.get());
+    return (transition != nullptr && !transition->isFinished()) ||
+           dynamic_cast<TransitionFade*>(m_NextScene.get()) != nullptr;
+}
+
+void Director::setNextScene()
+{
+    RefPtr<Scene> next = std::move(m_NextScene);
+    m_NextScene.reset();
+    const bool alreadyEntered = m_NextSceneEntered;
+    m_NextSceneEntered = false;
+
+    // Touches held across a scene change belong to the old scene.
+    for (Touch* touch : m_Touches) {
+        m_EventDispatcher->dispatchTouchCancelled(touch);
+    }
+    m_Touches.clear();
+
+    RefPtr<Scene> old = std::move(m_RunningScene);
+    m_RunningScene.reset();
+    if (auto* transition = dynamic_cast<TransitionFade*>(next.get())) {
+        // The fade takes the outgoing scene over and exits it half-way.
+        transition->setOutScene(old.get());
+    } else if (old) {
+        if (old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+        }
+        old->cleanup();
+    }
+    m_RunningScene = next;
+    if (!alreadyEntered && m_RunningScene) {
+        m_RunningScene->onEnter();
+        m_RunningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::end()
+{
+    m_Ended = true;
+    m_NextScene.reset();
+    for (Touch* touch : m_Touches) {
+        m_EventDispatcher->dispatchTouchCancelled(touch);
+    }
+    m_Touches.clear();
+    if (RefPtr<Scene> old = std::move(m_RunningScene)) {
+        m_RunningScene.reset();
+        if (old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+        }
+        old->cleanup();
+    }
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::mainLoop(float dt)
+{
+    if (m_Ended) {
+        AutoreleasePool::getInstance().drain();
+        return;
+    }
+    m_Clock += dt;
+    if (!m_Animating) {
+        m_Scheduler->runQueuedFunctions();
+        AutoreleasePool::getInstance().drain();
+        return;
+    }
+    m_Scheduler->runQueuedFunctions();
+    if (m_NextScene) {
+        setNextScene();
+    }
+    if (m_Paused) {
+        m_Scheduler->runQueuedFunctions();
+    } else {
+        m_Scheduler->update(dt);
+    }
+    // A scene replaced during this frame's updates is drawn in this frame.
+    if (m_NextScene) {
+        setNextScene();
+    }
+    drawScene();
+    ++m_TotalFrames;
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::pause() { m_Paused = true; }
+
+void Director::resume() { m_Paused = false; }
+
+void Director::setAnimationInterval(float seconds)
+{
+    ENGINE_ASSERT(seconds > 0.0f);
+    if (seconds > 0.0f) {
+        m_AnimationInterval = seconds;
+    }
+}
+
+void Director::stopAnimation() { m_Animating = false; }
+
+void Director::startAnimation() { m_Animating = true; }
+
+int64_t Director::getClockMillis() const { return static_cast<int64_t>(std::llround(m_Clock * 1000.0)); }
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
+{
+    m_View.designSize = {width, height};
+    m_View.update();
+}
+
+void Director::setFrameSize(float width, float height)
+{
+    m_View.frameSize = {width, height};
+    m_View.update();
+}
+
+void Director::setRenderer(Renderer* renderer, FrameDrawer drawer)
+{
+    m_Renderer = renderer;
+    m_FrameDrawer = drawer;
+}
+
+void Director::drawScene()
+{
+    if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
+        m_FrameDrawer(*m_Renderer, *m_RunningScene);
+    }
+}
+
+Touch* Director::findTouch(int id) const
+{
+    for (Touch* touch : m_Touches) {
+        if (touch->getId() == id) {
+            return touch;
+        }
+    }
+    return nullptr;
+}
+
+void Director::handleTouchBegan(int id, const Vec2& location)
+{
+    if (!m_RunningScene || m_Ended || isInTransition() || findTouch(id) != nullptr) {
+        return;
+    }
+    Touch* touch = Touch::create(id, location);
+    m_Touches.pushBack(touch);
+    m_EventDispatcher->dispatchTouchBegan(touch, m_RunningScene.get());
+}
+
+void Director::handleTouchMoved(int id, const Vec2& location)
+{
+    Touch* touch = findTouch(id);
+    if (touch == nullptr || isInTransition()) {
+        return;
+    }
+    touch->moveTo(location);
+    m_EventDispatcher->dispatchTouchMoved(touch);
+}
+
+void Director::handleTouchEnded(int id, const Vec2& location)
+{
+    Touch* touch = findTouch(id);
+    if (touch == nullptr) {
+        return;
+    }
+    RefPtr<Touch> keep(touch);
+    m_Touches.eraseObject(touch);
+    touch->moveTo(location);
+    // A touch that ends while scenes change reacts nowhere.
+    if (isInTransition()) {
+        m_EventDispatcher->dispatchTouchCancelled(touch);
+    } else {
+        m_EventDispatcher->dispatchTouchEnded(touch);
+    }
+}
+
+void Director::handleTouchCancelled(int id, const Vec2& location)
+{
+    Touch* touch = findTouch(id);
+    if (touch == nullptr) {
+        return;
+    }
+    RefPtr<Touch> keep(touch);
+    m_Touches.eraseObject(touch);
+    touch->moveTo(location);
+    m_EventDispatcher->dispatchTouchCancelled(touch);
+}
+
+void Director::handleKeyPressed(KeyCode key)
+{
+    if (m_RunningScene && !m_Ended && !isInTransition()) {
+        m_EventDispatcher->dispatchKeyPressed(key, m_RunningScene.get());
+    }
+}
+
+void Director::handleKeyReleased(KeyCode key)
+{
+    if (m_RunningScene && !m_Ended && !isInTransition()) {
+        m_EventDispatcher->dispatchKeyReleased(key, m_RunningScene.get());
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+class Touch;
+enum class KeyCode : int;
+
+enum class ResolutionPolicy { ShowAll };
+
+// How the design area maps onto the window: a uniform scale and the
+// viewport it fills, centred, with bars on the other axis.
+struct ViewMapping {
+    Size frameSize{640.0f, 1136.0f};
+    Size designSize{640.0f, 1136.0f};
+    float scale = 1.0f;
+    Rect viewport{0.0f, 0.0f, 640.0f, 1136.0f}; // in frame pixels, origin bottom-left
+
+    void update();
+    // A point in frame pixels (origin top-left, as windows report them) to design units.
+    Vec2 frameToDesign(const Vec2& framePoint) const;
+};
+
+// Runs the game: the scene stack, the frame step, the clock and input.
+//
+// The clock is virtual: whoever drives the Director (the desktop host, or a
+// test) passes each frame's duration to mainLoop(). One instance per process.
+class Director {
+public:
+    static Director* getInstance();
+    // Ends the scenes and frees the director; the next getInstance() makes a fresh one.
+    static void destroyInstance();
+    // The director if one exists; never creates one (for destructors).
+    static Director* getInstanceIfAlive();
+
+    // --- Scenes ---
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the start of the next frame.
+    void replaceScene(Scene* scene);
+    // Used by a transition at its end: the scene is already entered.
+    void replaceSceneAlreadyEntered(Scene* scene);
+    Scene* getRunningScene() const { return m_RunningScene.get(); }
+    // True while a transition runs; input is not delivered then.
+    bool isInTransition() const;
+    // Stops the loop, ends every scene and clears the pool; the host exits after.
+    void end();
+    bool isEnded() const { return m_Ended; }
+
+    // --- Frame loop ---
+    // One frame: queued functions, scene change, updates and actions (unless
+    // paused), drawing, autorelease pool. dt in seconds.
+    void mainLoop(float dt);
+    void pause();
+    void resume();
+    bool isPaused() const { return m_Paused; }
+    void setAnimationInterval(float seconds);
+    float getAnimationInterval() const { return m_AnimationInterval; }
+    // While stopped, mainLoop() runs queued functions only.
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return m_Animating; }
+    void setDisplayStats(bool display) { m_DisplayStats = display; }
+    bool isDisplayStats() const { return m_DisplayStats; }
+    uint64_t getTotalFrames() const { return m_TotalFrames; }
+    // The virtual clock: milliseconds of frame time fed so far (paused frames included).
+    int64_t getClockMillis() const;
+    double getClockSeconds() const { return m_Clock; }
+
+    // --- View ---
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    void setFrameSize(float width, float height);
+    const ViewMapping& getViewMapping() const { return m_View; }
+    Size getVisibleSize() const { return m_View.designSize; }
+    Vec2 getVisibleOrigin() const { return {0.0f, 0.0f}; }
+    Size getWinSize() const { return m_View.designSize; }
+
+    // --- Input, in design units ---
+    void handleTouchBegan(int id, const Vec2& location);
+    void handleTouchMoved(int id, const Vec2& location);
+    void handleTouchEnded(int id, const Vec2& location);
+    void handleTouchCancelled(int id, const Vec2& location);
+    void handleKeyPressed(KeyCode key);
+    void handleKeyReleased(KeyCode key);
+
+    // --- Services ---
+    Scheduler* getScheduler() const { return m_Scheduler.get(); }
+    ActionManager* getActionManager() const { return m_ActionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return m_EventDispatcher.get(); }
+    // Draws one frame of a scene into a renderer (begin frame, visit, end
+    // frame); supplied by the render module so the director needs no GL.
+    using FrameDrawer = void (*)(Renderer& renderer, Scene& scene);
+    // A null renderer draws nothing (headless tests without a surface).
+    void setRenderer(Renderer* renderer, FrameDrawer drawer);
+    Renderer* getRenderer() const { return m_Renderer; }
+    // Draws the running scene into the renderer now, outside the frame loop.
+    void drawScene();
+
+    ~Director();
+
+private:
+    Director();
+    void setNextScene();
+    Touch* findTouch(int id) const;
+
+    std::unique_ptr<Scheduler> m_Scheduler;
+    std::unique_ptr<ActionManager> m_ActionManager;
+    std::unique_ptr<EventDispatcher> m_EventDispatcher;
+    Renderer* m_Renderer = nullptr;
+    FrameDrawer m_FrameDrawer = nullptr;
+
+    RefPtr<Scene> m_RunningScene;
+    RefPtr<Scene> m_NextScene;
+    Vector<Touch*> m_Touches;
+    ViewMapping m_View;
+
+    double m_Clock = 0.0;
+    uint64_t m_TotalFrames = 0;
+    float m_AnimationInterval = 1.0f / 60.0f;
+    bool m_Paused = false;
+    bool m_Animating = true;
+    bool m_DisplayStats = false;
+    bool m_Ended = false;
+    // Set when the next scene was already entered by a finishing transition.
+    bool m_NextSceneEntered = false;
+};
+
+} // namespace engine

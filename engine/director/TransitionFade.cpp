@@ -1,0 +1,120 @@
+#include "engine/director/TransitionFade.h"
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Layer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color)
+{
+    ENGINE_ASSERT(scene != nullptr);
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    auto* transition = new TransitionFade();
+    if (!transition->Scene::init()) {
+        delete transition;
+        return nullptr;
+    }
+    transition->m_Duration = std::max(duration, 0.0f);
+    transition->m_InScene = scene;
+    const Size size = Director::getInstance()->getVisibleSize();
+    transition->m_Cover = LayerColor::create(Color4B{color.r, color.g, color.b, 0}, size.width, size.height);
+    transition->autorelease();
+    return transition;
+}
+
+void TransitionFade::onEnter()
+{
+    Scene::onEnter();
+    if (m_OutScene) {
+        m_OutScene->onExitTransitionDidStart();
+    }
+    m_Cover->onEnter();
+    scheduleUpdate();
+    // A zero-length fade swaps at once.
+    update(0.0f);
+}
+
+void TransitionFade::setOutScene(Scene* scene) { m_OutScene = scene == this ? nullptr : scene; }
+
+void TransitionFade::update(float dt)
+{
+    if (m_Finished) {
+        return;
+    }
+    m_Elapsed += dt;
+    const double half = m_Duration * 0.5;
+    constexpr double Epsilon = 1e-6;
+    if (!m_Swapped && m_Elapsed + Epsilon >= half) {
+        swapScenes();
+    }
+    const double t = m_Duration > 0.0f ? std::clamp(m_Elapsed / m_Duration, 0.0, 1.0) : 1.0;
+    // Up to full cover at half-way, then back down.
+    const double cover = t <= 0.5 ? t * 2.0 : (1.0 - t) * 2.0;
+    m_Cover->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0, 1.0) * 255.0)));
+    if (m_Elapsed + Epsilon >= m_Duration) {
+        finish();
+    }
+}
+
+void TransitionFade::swapScenes()
+{
+    m_Swapped = true;
+    if (m_OutScene) {
+        if (m_OutScene->isRunning()) {
+            m_OutScene->onExit();
+        }
+        m_OutScene->cleanup();
+        m_OutScene.reset();
+    }
+    m_InScene->onEnter();
+}
+
+void TransitionFade::finish()
+{
+    m_Finished = true;
+    unscheduleUpdate();
+    m_InScene->onEnterTransitionDidFinish();
+    Director::getInstance()->replaceSceneAlreadyEntered(m_InScene.get());
+}
+
+void TransitionFade::onExit()
+{
+    // Replaced before the end: leave neither scene half-entered.
+    if (!m_Swapped && m_OutScene) {
+        if (m_OutScene->isRunning()) {
+            m_OutScene->onExit();
+        }
+        m_OutScene->cleanup();
+    } else if (m_Swapped && !m_Finished && m_InScene->isRunning()) {
+        m_InScene->onExit();
+        m_InScene->cleanup();
+    }
+    m_OutScene.reset();
+    if (m_Cover->isRunning()) {
+        m_Cover->onExit();
+    }
+    Scene::onExit();
+}
+
+void TransitionFade::cleanup()
+{
+    m_Cover->cleanup();
+    Scene::cleanup();
+}
+
+void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentTransform)
+{
+    if (m_OutScene && !m_Swapped) {
+        m_OutScene->visit(renderer, parentTransform);
+    } else if (m_Swapped) {
+        m_InScene->visit(renderer, parentTransform);
+    }
+    m_Cover->visit(renderer, parentTransform);
+}
+
+} // namespace engine

@@ -1,1 +1,0 @@
-// Anchors the test-support library; real helpers live beside it.
