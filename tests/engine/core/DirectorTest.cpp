@@ -141,9 +141,9 @@ TEST(Director, StoppedLoopStillRunsQueuedFunctions)
 
 TEST(Director, FadeSwapsHalfWayAndEndsOnTime)
 {
+    std::string log; // outlives the driver, whose scenes write to it when they end
     HeadlessDriver driver;
     Director* d = driver.director();
-    std::string log;
     driver.runScene(LifeScene::create(&log, 'a'));
     EXPECT_EQ(log, "+a!a");
     log.clear();
@@ -178,9 +178,9 @@ TEST(Director, FadeSwapsHalfWayAndEndsOnTime)
 
 TEST(Director, ReplacingDuringAFadeLeavesNoSceneHalfEntered)
 {
+    std::string log; // outlives the driver, whose scenes write to it when they end
     HeadlessDriver driver;
     Director* d = driver.director();
-    std::string log;
     driver.runScene(LifeScene::create(&log, 'a'));
     d->replaceScene(TransitionFade::create(0.8f, LifeScene::create(&log, 'b')));
     driver.step(30); // swapped, not finished
