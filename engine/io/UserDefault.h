@@ -13,6 +13,8 @@ namespace engine {
 // writes every pending value in one SQLite transaction, so a crash leaves
 // either the previous flush or this one on disk, never a mix.
 // One instance per process, opened on a file in a folder or in memory.
+// close() and the destructor flush what is pending. Main thread only: other
+// threads hand their writes to the scheduler's main-thread queue.
 class UserDefault {
 public:
     static UserDefault& getInstance();
@@ -33,6 +35,7 @@ public:
 
     void flush();
     bool hasPendingChanges() const { return !m_Pending.empty(); }
+    // ":memory:" for a store in memory, empty when none is open.
     const std::string& getFilePath() const { return m_FilePath; }
 
     ~UserDefault();
@@ -41,7 +44,10 @@ private:
     using Stored = std::variant<bool, int, float>;
 
     UserDefault() = default;
+    bool openDatabase(const char* path);
     void loadAll();
+    // Logs one line naming the store's file and SQLite's last message.
+    void logError(const char* what) const;
 
     sqlite3* m_Db = nullptr;
     std::string m_FilePath;
