@@ -1,0 +1,196 @@
+#include "Options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace host {
+
+namespace {
+
+bool parseInt(const std::string& text, long long min, long long max, long long& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
+bool oneOf(const std::string& value, std::initializer_list<const char*> allowed)
+{
+    for (const char* a : allowed) {
+        if (value == a) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string usage(const std::string& program)
+{
+    return "Usage: " + program + R"( [options]
+
+Kestomar: tap or click to attack on that side of the road, drag left or right
+to push, Escape or Backspace for Back.
+
+Options:
+  --help                 show this text and exit
+  --version              print the version and exit
+  --verbose              write the game's debug log to stderr
+  --lang en|zh|ja        language of texts (default: from the environment)
+  --save-dir DIR         where saves go (default: the per-user data folder)
+  --res DIR              the folder that holds res/ (default: beside the program)
+  --fullscreen           start in full screen
+  --mute                 no music and no sound effects
+  --seed N               seed of the random source, for a repeatable game
+  --stage N              open the buff page of stage N (1-27) directly
+  --speed 1x|2x|slow     speed for --stage (default 1x)
+
+Running without a display:
+  --headless             no window: an offscreen surface, fixed 1/60 s steps
+  --frames N             headless: stop after N frames
+  --screenshot FILE      headless: save the last frame as PNG
+
+Stand-ins of the platform services:
+  --ad-ready yes|no      whether a rewarded advertisement is ready (default yes)
+  --ad-result completed|skipped|failed
+                         how the advertisement ends (default completed)
+  --network up|down      the network state (default up)
+  --sign-in success|failure|cancelled
+                         how game-services sign-in answers (default success)
+)";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    Options& o = result.options;
+
+    using Handler = std::function<std::string(const std::string&)>;
+    const std::map<std::string, bool*> flags = {
+        {"--help", &o.help},         {"-h", &o.help},     {"--version", &o.version}, {"--verbose", &o.verbose},
+        {"--fullscreen", &o.fullscreen}, {"--mute", &o.mute}, {"--headless", &o.headless},
+    };
+    const std::map<std::string, Handler> valued = {
+        {"--lang", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"en", "zh", "ja"})) {
+                 return "--lang takes en, zh or ja, not '" + v + "'";
+             }
+             o.language = v;
+             return {};
+         }},
+        {"--save-dir", [&](const std::string& v) -> std::string {
+             o.saveDir = v;
+             return v.empty() ? "--save-dir needs a folder" : "";
+         }},
+        {"--res", [&](const std::string& v) -> std::string {
+             o.resDir = v;
+             return v.empty() ? "--res needs a folder" : "";
+         }},
+        {"--seed", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 0, UINT32_MAX, n)) {
+                 return "--seed takes a number from 0 to 4294967295, not '" + v + "'";
+             }
+             o.seed = static_cast<uint32_t>(n);
+             return {};
+         }},
+        {"--stage", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 27, n)) {
+                 return "--stage takes a stage number from 1 to 27, not '" + v + "'";
+             }
+             o.stage = static_cast<int>(n);
+             return {};
+         }},
+        {"--speed", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"1x", "2x", "slow"})) {
+                 return "--speed takes 1x, 2x or slow, not '" + v + "'";
+             }
+             o.speed = v;
+             return {};
+         }},
+        {"--frames", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 100000000, n)) {
+                 return "--frames takes a positive number, not '" + v + "'";
+             }
+             o.frames = static_cast<int>(n);
+             return {};
+         }},
+        {"--screenshot", [&](const std::string& v) -> std::string {
+             o.screenshot = v;
+             return v.empty() ? "--screenshot needs a file name" : "";
+         }},
+        {"--ad-ready", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"yes", "no"})) {
+                 return "--ad-ready takes yes or no, not '" + v + "'";
+             }
+             o.adReady = v == "yes";
+             return {};
+         }},
+        {"--ad-result", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"completed", "skipped", "failed"})) {
+                 return "--ad-result takes completed, skipped or failed, not '" + v + "'";
+             }
+             o.adResult = v;
+             return {};
+         }},
+        {"--network", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"up", "down"})) {
+                 return "--network takes up or down, not '" + v + "'";
+             }
+             o.networkUp = v == "up";
+             return {};
+         }},
+        {"--sign-in", [&](const std::string& v) -> std::string {
+             if (!oneOf(v, {"success", "failure", "cancelled"})) {
+                 return "--sign-in takes success, failure or cancelled, not '" + v + "'";
+             }
+             o.signIn = v;
+             return {};
+         }},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        if (auto flag = flags.find(arg); flag != flags.end()) {
+            if (hasInlineValue) {
+                result.error = arg + " takes no value";
+                return result;
+            }
+            *flag->second = true;
+            continue;
+        }
+        auto handler = valued.find(arg);
+        if (handler == valued.end()) {
+            result.error = "unknown option '" + arg + "' (see --help)";
+            return result;
+        }
+        if (!hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = arg + " needs a value (see --help)";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (std::string error = handler->second(value); !error.empty()) {
+            result.error = error;
+            return result;
+        }
+    }
+    if (!o.headless && (o.frames > 0 || !o.screenshot.empty())) {
+        result.error = "--frames and --screenshot need --headless";
+    }
+    return result;
+}
+
+} // namespace host

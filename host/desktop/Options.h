@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Everything the command line can choose. Defaults give a normal windowed game.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool verbose = false;
+    std::string language;  // "en", "zh", "ja"; empty: the environment's
+    std::string saveDir;   // empty: the per-user data folder
+    std::string resDir;    // the folder holding res/; empty: beside the executable
+    bool fullscreen = false;
+    bool mute = false;
+    std::optional<uint32_t> seed;
+    int stage = 0;         // 0: start on the start screen
+    std::string speed = "1x";
+
+    bool headless = false;
+    int frames = 0;        // headless: frames to run, 0 = until the game ends
+    std::string screenshot;
+
+    // Stand-ins of the platform services.
+    bool adReady = true;
+    std::string adResult = "completed"; // completed | skipped | failed
+    bool networkUp = true;
+    std::string signIn = "success";     // success | failure | cancelled
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line was understood
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage(const std::string& program);
+
+} // namespace host

@@ -1,0 +1,70 @@
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+using host::parseOptions;
+
+TEST(Options, DefaultsGiveAWindowedGame)
+{
+    const auto r = parseOptions({});
+    ASSERT_TRUE(r.error.empty());
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.speed, "1x");
+    EXPECT_EQ(r.options.stage, 0);
+    EXPECT_TRUE(r.options.adReady);
+    EXPECT_TRUE(r.options.networkUp);
+}
+
+TEST(Options, ValuesInBothSpellings)
+{
+    const auto r = parseOptions({"--headless", "--frames", "600", "--screenshot=start.png", "--lang", "ja",
+                                 "--stage=26", "--speed", "slow", "--seed", "42", "--network", "down",
+                                 "--ad-ready=no", "--sign-in", "failure", "--mute"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 600);
+    EXPECT_EQ(r.options.screenshot, "start.png");
+    EXPECT_EQ(r.options.language, "ja");
+    EXPECT_EQ(r.options.stage, 26);
+    EXPECT_EQ(r.options.speed, "slow");
+    EXPECT_EQ(r.options.seed, 42u);
+    EXPECT_FALSE(r.options.networkUp);
+    EXPECT_FALSE(r.options.adReady);
+    EXPECT_EQ(r.options.signIn, "failure");
+    EXPECT_TRUE(r.options.mute);
+}
+
+TEST(Options, BadCommandLinesNameTheProblem)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--lang", "fr"}, "--lang takes en, zh or ja"},
+        {{"--stage", "0"}, "--stage takes a stage number"},
+        {{"--stage", "28"}, "--stage takes a stage number"},
+        {{"--stage", "3x"}, "--stage takes a stage number"},
+        {{"--speed", "3x"}, "--speed takes 1x, 2x or slow"},
+        {{"--seed", "-1"}, "--seed takes a number"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "10"}, "need --headless"},
+        {{"--mute=yes"}, "--mute takes no value"},
+        {{"--network", "sideways"}, "--network takes up or down"},
+    };
+    for (const Case& c : cases) {
+        const auto r = parseOptions(c.args);
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << "error was: " << r.error;
+    }
+}
+
+TEST(Options, UsageListsEveryOption)
+{
+    const std::string text = host::usage("kestomar");
+    for (const char* option : {"--help", "--version", "--verbose", "--lang", "--save-dir", "--res", "--fullscreen",
+                               "--mute", "--seed", "--stage", "--speed", "--headless", "--frames", "--screenshot",
+                               "--ad-ready", "--ad-result", "--network", "--sign-in"}) {
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
+}
