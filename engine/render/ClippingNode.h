@@ -17,6 +17,7 @@ public:
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
     bool init() override;
+    ~ClippingNode() override;
 
     void setStencil(Node* stencil);
     Node* getStencil() const { return m_Stencil.get(); }
@@ -33,7 +34,6 @@ public:
 
 protected:
     ClippingNode() = default;
-    ~ClippingNode() override;
 
 private:
     // The stencil's clip as one axis-aligned world rectangle, when a scissor can stand in for the stencil.

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Scene;
 class Texture;
 struct ViewMapping;
 
@@ -101,6 +102,9 @@ public:
     void endFrame();
     // Draws what is batched now.
     void flush();
+    // One whole frame of a scene on black: the Director's frame drawer
+    // (director->setRenderer(&renderer, &Renderer::drawSceneFrame)).
+    static void drawSceneFrame(Renderer& renderer, Scene& scene);
 
     // --- Quads ---
     void drawQuad(const Texture* texture, const QuadVertices& quad,
@@ -130,10 +134,15 @@ public:
     void pushScissor(const Rect& worldRect);
     void popScissor();
     int getStencilDepth() const;
+    // True between beginStencil() and beginClippedContent().
+    bool isWritingStencil() const;
 
     // --- Statistics, since beginFrame() ---
     uint32_t getDrawCalls() const { return m_DrawCalls; }
     uint32_t getQuadsDrawn() const { return m_QuadsDrawn; }
+    // Clips made with the stencil buffer and with the scissor rectangle.
+    uint32_t getStencilClips() const { return m_StencilClips; }
+    uint32_t getScissorClips() const { return m_ScissorClips; }
 
     // --- Read-back ---
     // Pixels of the current surface, origin bottom-left (GL's), premultiplied RGBA.
@@ -155,6 +164,8 @@ private:
     Rect m_Viewport;
     uint32_t m_DrawCalls = 0;
     uint32_t m_QuadsDrawn = 0;
+    uint32_t m_StencilClips = 0;
+    uint32_t m_ScissorClips = 0;
 };
 
 } // namespace engine

@@ -56,6 +56,7 @@ public:
     // Where the picture lies inside the node (trimmed frames cover less than the content).
     Rect getQuadRect() const { return m_QuadRect; }
 
+    void setContentSize(const Size& size) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:
@@ -69,8 +70,11 @@ private:
     RefPtr<SpriteFrame> m_Frame;
     Rect m_TextureRect;
     bool m_Rotated = false;
+    // The picture inside the content before flipping, and after.
+    Rect m_TrimmedRect;
     Rect m_QuadRect;
-    Rect m_Uv;
+    // Texture coordinates of the bl, br, tl, tr corners, rotation and flips applied.
+    Vec2 m_CornerUv[4];
     bool m_FlippedX = false;
     bool m_FlippedY = false;
     BlendFunc m_Blend = BlendFunc::AlphaPremultiplied;

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace engine {
 
@@ -38,8 +37,9 @@ private:
     SpriteFrameCache() = default;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> m_Frames;
-    // For each loaded sheet, the frames it added, to remove exactly those.
-    std::unordered_map<std::string, std::unordered_map<std::string, SpriteFrame*>> m_Sheets;
+    // For each loaded sheet, the frames it added, to remove exactly those
+    // (held, so a replaced frame's address is never reused by another).
+    std::unordered_map<std::string, std::unordered_map<std::string, RefPtr<SpriteFrame>>> m_Sheets;
 };
 
 } // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+// A GLES 2 context drawing into an EGL pbuffer, with no display at all
+// (Mesa's surfaceless platform): RGBA8, 24-bit depth, 8-bit stencil.
+// The renderer draws into it exactly as into a window; tests and benchmarks
+// read the pixels back.
+//
+// Owned by whoever made it; its GL objects (textures, the renderer's
+// buffers) must be released while it is still alive and current.
+class OffscreenSurface {
+public:
+    // Null and one log line when EGL or the context cannot be had.
+    static std::unique_ptr<OffscreenSurface> create(int width, int height);
+    ~OffscreenSurface();
+    OffscreenSurface(const OffscreenSurface&) = delete;
+    OffscreenSurface& operator=(const OffscreenSurface&) = delete;
+
+    bool makeCurrent();
+    // Hands the frame on; for a pbuffer this only finishes the GL work.
+    void swapBuffers();
+
+    int getWidth() const { return m_Width; }
+    int getHeight() const { return m_Height; }
+
+private:
+    OffscreenSurface() = default;
+    bool open(int width, int height);
+
+    void* m_Display = nullptr;
+    void* m_Context = nullptr;
+    void* m_Surface = nullptr;
+    int m_Width = 0;
+    int m_Height = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,630 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/director/Director.h"
+#include "engine/render/GLCheck.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == 20, "the vertex layout is uploaded as it is");
+static_assert(sizeof(QuadVertices) == 4 * sizeof(Vertex));
+
+namespace {
+
+constexpr int MaxStencilDepth = 8;
+
+// Colours arrive straight and are premultiplied here, so callers never think about it.
+const char* const VertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position * u_scale + u_offset, 0.0, 1.0);
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const FragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* const AlphaTestFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+uniform float u_threshold;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    vec4 color = texture2D(u_texture, v_texCoord) * v_color;
+    if (color.a <= u_threshold) {
+        discard;
+    }
+    gl_FragColor = color;
+}
+)";
+
+struct Program {
+    ShaderProgram shader;
+    GLint scale = -1;
+    GLint offset = -1;
+    GLint texture = -1;
+    GLint threshold = -1;
+
+    bool build(const char* fragment)
+    {
+        if (!shader.build(VertexShader, fragment)) {
+            return false;
+        }
+        scale = shader.uniformLocation("u_scale");
+        offset = shader.uniformLocation("u_offset");
+        texture = shader.uniformLocation("u_texture");
+        threshold = shader.uniformLocation("u_threshold");
+        return true;
+    }
+};
+
+struct DrawCommand {
+    GLuint texture = 0;
+    BlendFunc blend;
+    size_t first = 0;
+    size_t count = 0;
+};
+
+struct ClipLevel {
+    bool inverted = false;
+    float alphaThreshold = 1.0f;
+};
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b)
+{
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+int roundToPixel(float value)
+{
+    return static_cast<int>(std::floor(value + 0.5f));
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    Program normal;
+    Program alphaTest;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    size_t indexSize = 2;
+    size_t capacity = 0;
+    RefPtr<Texture> white;
+
+    std::vector<QuadVertices> quads;
+    size_t quadCount = 0;
+    std::vector<DrawCommand> commands;
+
+    std::vector<ClipLevel> clips;
+    bool writingStencil = false;
+    std::vector<PixelRect> scissors;
+
+    const Program* usedProgram = nullptr;
+    GLuint boundTexture = 0;
+    BlendFunc blend;
+
+    ~Impl()
+    {
+        if (vertexBuffer) {
+            glDeleteBuffers(1, &vertexBuffer);
+        }
+        if (indexBuffer) {
+            glDeleteBuffers(1, &indexBuffer);
+        }
+    }
+};
+
+void QuadVertices::setColor(const Color4B& color)
+{
+    bl.color = color;
+    br.color = color;
+    tl.color = color;
+    tr.color = color;
+}
+
+QuadVertices QuadVertices::fromRect(const AffineTransform& t, const Rect& local, const Rect& uv, const Color4B& color,
+                                    bool rotated)
+{
+    QuadVertices q;
+    const float x0 = local.getMinX();
+    const float x1 = local.getMaxX();
+    const float y0 = local.getMinY();
+    const float y1 = local.getMaxY();
+    q.bl.position = t.apply({x0, y0});
+    q.br.position = t.apply({x1, y0});
+    q.tl.position = t.apply({x0, y1});
+    q.tr.position = t.apply({x1, y1});
+    const float left = uv.getMinX();
+    const float right = uv.getMaxX();
+    const float top = uv.getMinY();
+    const float bottom = uv.getMaxY();
+    if (rotated) {
+        // Turned clockwise in the texture: the picture's top edge runs down its right side.
+        q.bl.u = left, q.bl.v = top;
+        q.br.u = left, q.br.v = bottom;
+        q.tl.u = right, q.tl.v = top;
+        q.tr.u = right, q.tr.v = bottom;
+    } else {
+        q.bl.u = left, q.bl.v = bottom;
+        q.br.u = right, q.br.v = bottom;
+        q.tl.u = left, q.tl.v = top;
+        q.tr.u = right, q.tr.v = top;
+    }
+    q.setColor(color);
+    return q;
+}
+
+Renderer::Renderer() : m_Impl(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::init()
+{
+    if (m_Initialized) {
+        return true;
+    }
+    Impl& impl = *m_Impl;
+    if (!impl.normal.build(FragmentShader) || !impl.alphaTest.build(AlphaTestFragmentShader)) {
+        logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
+        return false;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool wideIndices = extensions && std::strstr(extensions, "GL_OES_element_index_uint");
+    impl.indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    impl.indexSize = wideIndices ? 4 : 2;
+    // Short indices reach 65536 vertices; wide ones allow one draw for a whole bunnymark.
+    impl.capacity = wideIndices ? 65536 : 16384;
+    impl.quads.resize(impl.capacity);
+    impl.commands.reserve(256);
+
+    std::vector<uint8_t> indices(impl.capacity * 6 * impl.indexSize);
+    for (size_t i = 0; i < impl.capacity; ++i) {
+        const uint32_t base = static_cast<uint32_t>(i * 4);
+        const uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+        for (size_t k = 0; k < 6; ++k) {
+            if (wideIndices) {
+                std::memcpy(&indices[(i * 6 + k) * 4], &quad[k], 4);
+            } else {
+                const uint16_t shortIndex = static_cast<uint16_t>(quad[k]);
+                std::memcpy(&indices[(i * 6 + k) * 2], &shortIndex, 2);
+            }
+        }
+    }
+    GL_CHECK(glGenBuffers(1, &impl.indexBuffer));
+    GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.indexBuffer));
+    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(),
+                          GL_STATIC_DRAW));
+    GL_CHECK(glGenBuffers(1, &impl.vertexBuffer));
+
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    impl.white = Texture::createWithRgba(whitePixel, 1, 1);
+    if (!impl.white) {
+        return false;
+    }
+    m_Initialized = true;
+    if (m_SurfaceWidth == 0) {
+        GLint viewport[4] = {};
+        GL_CHECK(glGetIntegerv(GL_VIEWPORT, viewport));
+        setSurfaceSize(viewport[2], viewport[3]);
+    }
+    return true;
+}
+
+void Renderer::setSurfaceSize(int width, int height)
+{
+    m_SurfaceWidth = width;
+    m_SurfaceHeight = height;
+    m_DesignSize = {static_cast<float>(width), static_cast<float>(height)};
+    m_Viewport = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+}
+
+void Renderer::setViewMapping(const ViewMapping& view)
+{
+    m_SurfaceWidth = roundToPixel(view.frameSize.width);
+    m_SurfaceHeight = roundToPixel(view.frameSize.height);
+    m_DesignSize = view.designSize;
+    m_Viewport = view.viewport;
+}
+
+const Texture* Renderer::getWhiteTexture() const
+{
+    return m_Impl->white.get();
+}
+
+void Renderer::beginFrame(const Color4F& clear)
+{
+    Impl& impl = *m_Impl;
+    if (!m_Initialized) {
+        return;
+    }
+    m_DrawCalls = 0;
+    m_QuadsDrawn = 0;
+    m_StencilClips = 0;
+    m_ScissorClips = 0;
+    impl.quadCount = 0;
+    impl.commands.clear();
+    impl.clips.clear();
+    impl.writingStencil = false;
+    impl.scissors.clear();
+
+    // Someone else (a window toolkit, a test) may have touched GL state between frames.
+    GL_CHECK(glDisable(GL_DEPTH_TEST));
+    GL_CHECK(glDisable(GL_CULL_FACE));
+    GL_CHECK(glDisable(GL_STENCIL_TEST));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glEnable(GL_BLEND));
+    GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+    GL_CHECK(glStencilMask(0xff));
+    GL_CHECK(glActiveTexture(GL_TEXTURE0));
+    GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+
+    GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, impl.vertexBuffer));
+    GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.indexBuffer));
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    GL_CHECK(glEnableVertexAttribArray(ShaderProgram::PositionAttribute));
+    GL_CHECK(glEnableVertexAttribArray(ShaderProgram::ColorAttribute));
+    GL_CHECK(glEnableVertexAttribArray(ShaderProgram::TexCoordAttribute));
+    // The buffer needs storage before pointers into it are set.
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof(QuadVertices), nullptr, GL_STREAM_DRAW));
+    GL_CHECK(glVertexAttribPointer(ShaderProgram::PositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(offsetof(Vertex, position))));
+    GL_CHECK(glVertexAttribPointer(ShaderProgram::ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                   reinterpret_cast<const void*>(offsetof(Vertex, color))));
+    GL_CHECK(glVertexAttribPointer(ShaderProgram::TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(offsetof(Vertex, u))));
+
+    const float scaleX = m_DesignSize.width > 0.0f ? 2.0f / m_DesignSize.width : 0.0f;
+    const float scaleY = m_DesignSize.height > 0.0f ? 2.0f / m_DesignSize.height : 0.0f;
+    for (Program* program : {&impl.normal, &impl.alphaTest}) {
+        GL_CHECK(glUseProgram(program->shader.getName()));
+        GL_CHECK(glUniform2f(program->scale, scaleX, scaleY));
+        GL_CHECK(glUniform2f(program->offset, -1.0f, -1.0f));
+        GL_CHECK(glUniform1i(program->texture, 0));
+    }
+    impl.usedProgram = &impl.alphaTest;
+    impl.boundTexture = 0;
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
+    impl.blend = BlendFunc::AlphaPremultiplied;
+    GL_CHECK(glBlendFunc(impl.blend.src, impl.blend.dst));
+
+    const PixelRect view{roundToPixel(m_Viewport.origin.x), roundToPixel(m_Viewport.origin.y),
+                         roundToPixel(m_Viewport.size.width), roundToPixel(m_Viewport.size.height)};
+    GL_CHECK(glViewport(0, 0, m_SurfaceWidth, m_SurfaceHeight));
+    GL_CHECK(glClearStencil(0));
+    const bool bars = view.x != 0 || view.y != 0 || view.width != m_SurfaceWidth || view.height != m_SurfaceHeight;
+    if (bars) {
+        GL_CHECK(glClearColor(0.0f, 0.0f, 0.0f, 1.0f));
+        GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+        GL_CHECK(glEnable(GL_SCISSOR_TEST));
+        GL_CHECK(glScissor(view.x, view.y, view.width, view.height));
+    }
+    GL_CHECK(glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a));
+    GL_CHECK(glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
+}
+
+void Renderer::endFrame()
+{
+    flush();
+    if (!m_Impl->clips.empty() || !m_Impl->scissors.empty()) {
+        logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
+              m_Impl->clips.size(), m_Impl->scissors.size());
+    }
+}
+
+void Renderer::drawSceneFrame(Renderer& renderer, Scene& scene)
+{
+    renderer.beginFrame();
+    scene.visit(renderer, AffineTransform::identity());
+    renderer.endFrame();
+}
+
+QuadVertices* Renderer::allocateQuads(const Texture* texture, size_t count, const BlendFunc& blend)
+{
+    Impl& impl = *m_Impl;
+    if (!m_Initialized || count == 0) {
+        return nullptr;
+    }
+    if (count > impl.capacity) {
+        logAt(LogLevel::Error, "Renderer: %zu quads at once exceed the batch size %zu", count, impl.capacity);
+        return nullptr;
+    }
+    if (impl.quadCount + count > impl.capacity) {
+        flush();
+    }
+    const GLuint name = texture ? texture->getName() : impl.white->getName();
+    if (impl.commands.empty() || impl.commands.back().texture != name || !(impl.commands.back().blend == blend)) {
+        impl.commands.push_back({name, blend, impl.quadCount, 0});
+    }
+    impl.commands.back().count += count;
+    QuadVertices* out = &impl.quads[impl.quadCount];
+    impl.quadCount += count;
+    return out;
+}
+
+void Renderer::drawQuad(const Texture* texture, const QuadVertices& quad, const BlendFunc& blend)
+{
+    if (QuadVertices* out = allocateQuads(texture, 1, blend)) {
+        *out = quad;
+    }
+}
+
+void Renderer::drawQuads(const Texture* texture, const QuadVertices* quads, size_t count, const BlendFunc& blend)
+{
+    const size_t chunk = std::max<size_t>(m_Impl->capacity, 1);
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(chunk, count - done);
+        QuadVertices* out = allocateQuads(texture, n, blend);
+        if (!out) {
+            return;
+        }
+        std::memcpy(static_cast<void*>(out), quads + done, n * sizeof(QuadVertices));
+        done += n;
+    }
+}
+
+void Renderer::drawSolidQuad(const QuadVertices& quad, const BlendFunc& blend)
+{
+    QuadVertices* out = allocateQuads(m_Impl->white.get(), 1, blend);
+    if (!out) {
+        return;
+    }
+    *out = quad;
+    for (Vertex* v : {&out->bl, &out->br, &out->tl, &out->tr}) {
+        v->u = 0.5f;
+        v->v = 0.5f;
+    }
+}
+
+void Renderer::drawSolidRect(const AffineTransform& transform, const Rect& local, const Color4B& color)
+{
+    drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color));
+}
+
+void Renderer::flush()
+{
+    Impl& impl = *m_Impl;
+    if (impl.quadCount == 0) {
+        impl.commands.clear();
+        return;
+    }
+    GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.quadCount * sizeof(QuadVertices)),
+                          impl.quads.data(), GL_STREAM_DRAW));
+    const bool alphaTest = impl.writingStencil && impl.clips.back().alphaThreshold < 1.0f;
+    const Program* program = alphaTest ? &impl.alphaTest : &impl.normal;
+    if (program != impl.usedProgram) {
+        GL_CHECK(glUseProgram(program->shader.getName()));
+        impl.usedProgram = program;
+    }
+    if (alphaTest) {
+        GL_CHECK(glUniform1f(program->threshold, impl.clips.back().alphaThreshold));
+    }
+    for (const DrawCommand& command : impl.commands) {
+        if (command.texture != impl.boundTexture) {
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, command.texture));
+            impl.boundTexture = command.texture;
+        }
+        if (!(command.blend == impl.blend)) {
+            GL_CHECK(glBlendFunc(command.blend.src, command.blend.dst));
+            impl.blend = command.blend;
+        }
+        const auto offset = static_cast<uintptr_t>(command.first * 6 * impl.indexSize);
+        GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.count * 6), impl.indexType,
+                                reinterpret_cast<const void*>(offset)));
+        ++m_DrawCalls;
+        m_QuadsDrawn += static_cast<uint32_t>(command.count);
+    }
+    impl.quadCount = 0;
+    impl.commands.clear();
+}
+
+// Level n of the stencil owns bit n. Content of level n passes where every
+// bit 0..n says "inside" (1, or 0 for an inverted level).
+namespace {
+
+void applyClipTest(const std::vector<ClipLevel>& clips)
+{
+    GLuint reference = 0;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (!clips[i].inverted) {
+            reference |= 1u << i;
+        }
+    }
+    const GLuint mask = (1u << clips.size()) - 1u;
+    GL_CHECK(glStencilFunc(GL_EQUAL, static_cast<GLint>(reference), mask));
+    GL_CHECK(glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP));
+}
+
+} // namespace
+
+bool Renderer::beginStencil(bool inverted, float alphaThreshold)
+{
+    Impl& impl = *m_Impl;
+    if (!m_Initialized || impl.writingStencil) {
+        logAt(LogLevel::Error, "Renderer: a stencil cannot begin inside another stencil's drawing");
+        return false;
+    }
+    if (impl.clips.size() >= MaxStencilDepth) {
+        logAt(LogLevel::Error, "Renderer: clips nested deeper than %d are not clipped", MaxStencilDepth);
+        return false;
+    }
+    flush();
+    const GLuint bit = 1u << impl.clips.size();
+    impl.clips.push_back({inverted, alphaThreshold});
+    impl.writingStencil = true;
+    ++m_StencilClips;
+    GL_CHECK(glEnable(GL_STENCIL_TEST));
+    GL_CHECK(glStencilMask(bit));
+    GL_CHECK(glClear(GL_STENCIL_BUFFER_BIT));
+    GL_CHECK(glStencilFunc(GL_ALWAYS, static_cast<GLint>(bit), bit));
+    GL_CHECK(glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE));
+    GL_CHECK(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
+    return true;
+}
+
+void Renderer::beginClippedContent()
+{
+    Impl& impl = *m_Impl;
+    if (!impl.writingStencil) {
+        return;
+    }
+    flush();
+    impl.writingStencil = false;
+    GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+    GL_CHECK(glStencilMask(0));
+    applyClipTest(impl.clips);
+}
+
+void Renderer::endStencilClip()
+{
+    Impl& impl = *m_Impl;
+    if (impl.clips.empty()) {
+        return;
+    }
+    flush();
+    if (impl.writingStencil) {
+        impl.writingStencil = false;
+        GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+        GL_CHECK(glStencilMask(0));
+    }
+    impl.clips.pop_back();
+    if (impl.clips.empty()) {
+        GL_CHECK(glDisable(GL_STENCIL_TEST));
+    } else {
+        applyClipTest(impl.clips);
+    }
+}
+
+int Renderer::getStencilDepth() const
+{
+    return static_cast<int>(m_Impl->clips.size());
+}
+
+bool Renderer::isWritingStencil() const
+{
+    return m_Impl->writingStencil;
+}
+
+void Renderer::pushScissor(const Rect& worldRect)
+{
+    Impl& impl = *m_Impl;
+    flush();
+    const float sx = m_DesignSize.width > 0.0f ? m_Viewport.size.width / m_DesignSize.width : 0.0f;
+    const float sy = m_DesignSize.height > 0.0f ? m_Viewport.size.height / m_DesignSize.height : 0.0f;
+    // Rounded edges take exactly the pixels whose centres a quad of this rectangle would cover.
+    const int x0 = roundToPixel(m_Viewport.origin.x + worldRect.getMinX() * sx);
+    const int x1 = roundToPixel(m_Viewport.origin.x + worldRect.getMaxX() * sx);
+    const int y0 = roundToPixel(m_Viewport.origin.y + worldRect.getMinY() * sy);
+    const int y1 = roundToPixel(m_Viewport.origin.y + worldRect.getMaxY() * sy);
+    PixelRect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!impl.scissors.empty()) {
+        rect = intersect(rect, impl.scissors.back());
+    }
+    impl.scissors.push_back(rect);
+    ++m_ScissorClips;
+    GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    GL_CHECK(glScissor(rect.x, rect.y, rect.width, rect.height));
+}
+
+void Renderer::popScissor()
+{
+    Impl& impl = *m_Impl;
+    if (impl.scissors.empty()) {
+        return;
+    }
+    flush();
+    impl.scissors.pop_back();
+    if (impl.scissors.empty()) {
+        GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    } else {
+        const PixelRect& rect = impl.scissors.back();
+        GL_CHECK(glScissor(rect.x, rect.y, rect.width, rect.height));
+    }
+}
+
+std::vector<Color4B> Renderer::readPixels(int x, int y, int width, int height)
+{
+    flush();
+    std::vector<Color4B> pixels(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)));
+    if (pixels.empty()) {
+        return pixels;
+    }
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GL_CHECK(glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    return pixels;
+}
+
+Color4B Renderer::readPixel(int x, int y)
+{
+    const std::vector<Color4B> pixels = readPixels(x, y, 1, 1);
+    return pixels.empty() ? Color4B{} : pixels.front();
+}
+
+bool Renderer::savePNG(const std::string& path)
+{
+    const int width = m_SurfaceWidth;
+    const int height = m_SurfaceHeight;
+    std::vector<Color4B> pixels = readPixels(0, 0, width, height);
+    if (pixels.empty()) {
+        logAt(LogLevel::Error, "Renderer: nothing to save to [%s]", path.c_str());
+        return false;
+    }
+    std::vector<Color4B> flipped(pixels.size());
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(&flipped[static_cast<size_t>(row) * static_cast<size_t>(width)],
+                    &pixels[static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width)],
+                    static_cast<size_t>(width) * sizeof(Color4B));
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), width * 4)) {
+        logAt(LogLevel::Error, "Renderer: cannot write PNG [%s]", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

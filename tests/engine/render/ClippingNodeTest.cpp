@@ -1,0 +1,245 @@
+#include "RenderTestSupport.h"
+
+#include "engine/render/ClippingNode.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Layer.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+// How a clip turns out along the row y = 50: which columns show the content.
+using Shows = std::function<bool(float x)>;
+using Expected = std::function<Color4B(float x)>;
+
+class ClippingTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        writeSolidPng("square.png", 50, 50, White);
+    }
+
+    // A 50 x 50 square stencil centred at (cx, 50). Turned by 90 degrees it
+    // covers the same pixels but can no longer be a scissor rectangle.
+    Sprite* square(float cx, bool forceStencil)
+    {
+        Sprite* sprite = Sprite::create("square.png");
+        sprite->setPosition(cx, 50);
+        sprite->setRotation(forceStencil ? 90.0f : 0.0f);
+        return sprite;
+    }
+
+    static LayerColor* content() { return LayerColor::create(Color4B{0, 255, 0, 255}, Width, Height); }
+
+    // Checks columns of row 50 that are not within a pixel of an edge.
+    void expectRow(const Shows& shows, const std::vector<float>& edges, const std::string& what)
+    {
+        expectColors([&shows](float x) { return shows(x) ? Green : Black; }, edges, what);
+    }
+
+    void expectColors(const Expected& expectedAt, const std::vector<float>& edges, const std::string& what)
+    {
+        const std::vector<Color4B> row = renderer().readPixels(0, 50, Width, 1);
+        int wrong = 0;
+        for (int x = 0; x < Width; ++x) {
+            const float centre = static_cast<float>(x) + 0.5f;
+            bool nearEdge = false;
+            for (float e : edges) {
+                nearEdge = nearEdge || std::fabs(centre - e) < 1.0f;
+            }
+            if (nearEdge) {
+                continue;
+            }
+            const Color4B expected = expectedAt(centre);
+            if (!near(row[static_cast<size_t>(x)], expected) && ++wrong <= 3) {
+                ADD_FAILURE() << what << ": column " << x << " is " << describe(row[static_cast<size_t>(x)]);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+};
+
+} // namespace
+
+// One clipper: the content shows inside the square, or outside it when
+// inverted; an unrotated square takes the scissor path, the rest the stencil.
+TEST_F(ClippingTest, ShowsContentInsideOrOutsideTheStencil)
+{
+    struct Case {
+        const char* name;
+        bool inverted;
+        bool forceStencil;
+        uint32_t scissorClips;
+        uint32_t stencilClips;
+    };
+    const Case cases[] = {
+        {"rectangle", false, false, 1, 0},
+        {"turned rectangle", false, true, 0, 1},
+        {"inverted rectangle", true, false, 0, 1},
+        {"inverted turned rectangle", true, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ClippingNode* clipper = ClippingNode::create(square(50, c.forceStencil));
+        clipper->setInverted(c.inverted);
+        clipper->addChild(content());
+        render(clipper);
+        const bool inverted = c.inverted;
+        expectRow([inverted](float x) { return (x > 25 && x < 75) != inverted; }, {25, 75}, c.name);
+        EXPECT_EQ(renderer().getScissorClips(), c.scissorClips) << c.name;
+        EXPECT_EQ(renderer().getStencilClips(), c.stencilClips) << c.name;
+        // Above the square (the row only looks across it); the white stencil itself is never seen.
+        EXPECT_TRUE(near(pixel(50, 90), c.inverted ? Green : Black)) << c.name;
+        EXPECT_TRUE(near(pixel(50, 50), c.inverted ? Black : Green)) << c.name;
+    }
+}
+
+// Nested clippers show the content only where every enclosing clip lets it
+// through, whatever mix of scissor and stencil paths carries them.
+TEST_F(ClippingTest, NestedClipsIntersect)
+{
+    struct Case {
+        const char* name;
+        bool outerStencil;
+        bool outerInverted;
+        bool innerStencil;
+        bool innerInverted;
+    };
+    const Case cases[] = {
+        {"scissor in scissor", false, false, false, false},
+        {"stencil in stencil", true, false, true, false},
+        {"stencil in scissor", false, false, true, false},
+        {"scissor in stencil", true, false, false, false},
+        {"inverted stencil in stencil", true, false, true, true},
+        {"scissor in inverted stencil", true, true, false, false},
+        {"inverted in inverted", true, true, true, true},
+    };
+    // Outer square spans x 10..60, inner square 40..90.
+    for (const Case& c : cases) {
+        ClippingNode* outer = ClippingNode::create(square(35, c.outerStencil));
+        outer->setInverted(c.outerInverted);
+        ClippingNode* inner = ClippingNode::create(square(65, c.innerStencil));
+        inner->setInverted(c.innerInverted);
+        inner->addChild(content());
+        outer->addChild(inner);
+        render(outer);
+        expectRow(
+            [&c](float x) {
+                const bool inOuter = (x > 10 && x < 60) != c.outerInverted;
+                const bool inInner = (x > 40 && x < 90) != c.innerInverted;
+                return inOuter && inInner;
+            },
+            {10, 40, 60, 90}, c.name);
+    }
+}
+
+// A stencil picture whose alpha falls in steps from left to right: columns
+// 0-9 alpha 255, 10-19 alpha 153 (0.6), 20-29 alpha 102 (0.4), 30-39 alpha 0.
+TEST_F(ClippingTest, AlphaThresholdCutsAlongTransparentEdge)
+{
+    writePng("edge.png", 40, 40, [](int x, int) {
+        const uint8_t alpha[] = {255, 153, 102, 0};
+        return Color4B{255, 255, 255, alpha[x / 10]};
+    });
+    struct Case {
+        float threshold;
+        bool inverted;
+        float visibleUntil; // the content shows for stencil columns below this
+    };
+    const Case cases[] = {
+        {0.5f, false, 20}, {0.7f, false, 10}, {0.0f, false, 30}, {1.0f, false, 40}, {0.5f, true, 20},
+    };
+    for (const Case& c : cases) {
+        Sprite* stencil = Sprite::create("edge.png");
+        stencil->getTexture()->setAliasTexParameters();
+        stencil->setAnchorPoint({0, 0});
+        stencil->setPosition(30, 30); // covers x 30..70, y 30..70
+        ClippingNode* clipper = ClippingNode::create(stencil);
+        clipper->setAlphaThreshold(c.threshold);
+        clipper->setInverted(c.inverted);
+        clipper->addChild(content());
+        render(clipper);
+        const float cut = 30 + c.visibleUntil;
+        expectRow([&](float x) { return (x > 30 && x < cut) != c.inverted; }, {30, cut},
+                  "threshold " + std::to_string(c.threshold) + (c.inverted ? " inverted" : ""));
+    }
+}
+
+// A stencil may be a group: its children's pictures together make the
+// shape (the inverted HUD clipper keeps an overlay off an icon and a label).
+TEST_F(ClippingTest, GroupStencilUsesAllItsChildren)
+{
+    Node* group = Node::create();
+    Sprite* left = Sprite::create("square.png");
+    left->setScale(0.4f); // 20 x 20 around (20, 50)
+    left->setPosition(20, 50);
+    Sprite* right = Sprite::create("square.png");
+    right->setScale(0.4f);
+    right->setPosition(70, 50);
+    group->addChild(left);
+    group->addChild(right);
+    ClippingNode* clipper = ClippingNode::create(group);
+    clipper->setInverted(true);
+    clipper->setAlphaThreshold(0.5f);
+    clipper->addChild(content());
+    render(clipper);
+    expectRow([](float x) { return !((x > 10 && x < 30) || (x > 60 && x < 80)); }, {10, 30, 60, 80}, "group");
+}
+
+// The same node can be drawn in the scene and also serve as a stencil
+// (the road picture is both), and the stencil follows the clipper's transform.
+TEST_F(ClippingTest, StencilAlsoDrawnInSceneFollowsClipper)
+{
+    Node* root = Node::create();
+    Sprite* road = square(30, false);
+    road->setColor({255, 0, 0});
+    root->addChild(road);
+    ClippingNode* clipper = ClippingNode::create(road);
+    clipper->setPosition(40, 0); // the stencil lands at x 45..95
+    LayerColor* layer = content();
+    clipper->addChild(layer);
+    layer->setPosition(-40, 0);
+    root->addChild(clipper);
+    render(root);
+    // The road itself is drawn where it stands (x 5..55), the clipped content over it.
+    expectColors([](float x) { return x > 45 && x < 95 ? Green : x > 5 && x < 45 ? Red : Black; }, {5, 45, 95},
+                 "moved stencil");
+}
+
+TEST_F(ClippingTest, MissingStencilShowsNothingOrEverything)
+{
+    for (bool inverted : {false, true}) {
+        ClippingNode* clipper = ClippingNode::create();
+        clipper->setInverted(inverted);
+        clipper->addChild(content());
+        render(clipper);
+        EXPECT_TRUE(near(pixel(50, 50), inverted ? Green : Black)) << inverted;
+        EXPECT_EQ(renderer().getStencilDepth(), 0);
+    }
+}
+
+// Clips deeper than the stencil has bits degrade to unclipped content, logged, without GL errors.
+TEST_F(ClippingTest, TooDeepNestingDrawsUnclipped)
+{
+    Node* parent = nullptr;
+    ClippingNode* top = nullptr;
+    for (int i = 0; i < 9; ++i) {
+        ClippingNode* clipper = ClippingNode::create(square(50, true));
+        if (parent) {
+            parent->addChild(clipper);
+        } else {
+            top = clipper;
+        }
+        parent = clipper;
+    }
+    parent->addChild(content());
+    render(top);
+    EXPECT_EQ(renderer().getStencilClips(), 8u);
+    EXPECT_EQ(countLogged("nested deeper"), 1u);
+    EXPECT_TRUE(near(pixel(50, 50), Green));
+    EXPECT_TRUE(near(pixel(10, 50), Black));
+}
