@@ -13,6 +13,8 @@
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -35,8 +37,9 @@ void GameTest::resetSingletons()
 void GameTest::SetUp()
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    // The process id keeps two runs of the suite on one machine apart.
     m_Root = std::filesystem::temp_directory_path() /
-             ("kestomar_game_" + std::string(info->test_suite_name()) + "_" + info->name());
+             ("kestomar_game_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(m_Root);
     std::filesystem::create_directories(m_Root / "res");
 
