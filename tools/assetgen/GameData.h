@@ -1,0 +1,52 @@
+#pragma once
+// What the generator reads from the authored data before drawing: the
+// areas' scenery counts, the stages' music, the opponents' animation frames,
+// the buff icons, and every character the texts of each language use.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace AssetGen {
+
+inline const std::vector<std::string> Languages = {"en", "zh", "ja"};
+
+struct AreaInfo {
+    int sn = 0;
+    std::string name;
+    int sideItemCount = 0;
+    int sideCoverCount = 0;
+    int roadItemCount = 0;
+    int roadCoverCount = 0;
+};
+
+struct StageInfo {
+    int areaSn = 0;
+    int sn = 0;
+    std::string bgmFileName;
+};
+
+struct GameData {
+    std::vector<AreaInfo> areas;                 // ascending sn, counts the largest over the languages
+    std::vector<StageInfo> stages;               // every row of every language
+    std::map<int, std::vector<std::string>> anims; // animSn -> frame names
+    std::set<std::string> buffIcons;             // icon names without ".png"
+    std::map<std::string, std::set<char32_t>> characters; // language -> code points
+    std::map<std::string, std::map<std::string, std::string>> strings; // language -> key -> text
+    std::vector<std::string> warnings;
+};
+
+// One table in the game's CSV dialect: lines split at LF and trimmed, cells
+// split at every comma, a comma at the end of a line opens no cell, "\n"
+// pairs become line breaks.
+std::vector<std::vector<std::string>> parseCsv(const std::string& text);
+int cellInt(const std::string& cell);
+
+std::u32string decodeUtf8(const std::string& text);
+std::string encodeUtf8(char32_t c);
+
+// Reads the data folder (the tree that mirrors res/). Missing files fall
+// back to built-in defaults, with a warning each.
+GameData loadGameData(const std::string& dataRoot);
+
+} // namespace AssetGen
