@@ -1,0 +1,86 @@
+#include "Support/GameHarness.h"
+
+#include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+#include <filesystem>
+
+void GameHarness::SetUp()
+{
+    GameTest::SetUp();
+    const std::filesystem::path build = KESTOMAR_BUILD_DIR;
+    ASSERT_TRUE(std::filesystem::exists(build / "res" / "data" / "en" / "stage_list.csv"))
+        << "no generated asset tree in " << build << " (build the `res` target)";
+    engine::FileUtils::getInstance().setAssetRoot(build.string());
+}
+
+void GameHarness::TearDown()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->end();
+    director->setRenderer(nullptr, nullptr);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    m_Renderer.reset();
+    m_Surface.reset();
+    GameTest::TearDown();
+}
+
+void GameHarness::enableRendering()
+{
+    m_Surface = engine::OffscreenSurface::create(640, 1136);
+    ASSERT_NE(m_Surface, nullptr) << "no offscreen surface";
+    m_Renderer = std::make_unique<engine::Renderer>();
+    ASSERT_TRUE(m_Renderer->init());
+    m_Renderer->setSurfaceSize(640, 1136);
+    engine::Director::getInstance()->setRenderer(m_Renderer.get(), &engine::Renderer::drawSceneFrame);
+}
+
+bool GameHarness::saveScreen(const std::string& name)
+{
+    if (!m_Renderer) {
+        return false;
+    }
+    engine::Director::getInstance()->drawScene();
+    const std::filesystem::path folder = std::filesystem::path(KESTOMAR_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(folder);
+    return m_Renderer->savePNG((folder / (name + ".png")).string());
+}
+
+void GameHarness::tapNode(const engine::Node* node)
+{
+    ASSERT_NE(node, nullptr);
+    tap(worldCentre(node));
+}
+
+engine::Node* GameHarness::runningScene() const { return engine::Director::getInstance()->getRunningScene(); }
+
+engine::Node* GameHarness::findNode(const std::function<bool(engine::Node*)>& match) const
+{
+    std::vector<engine::Node*> stack;
+    if (engine::Node* root = runningScene()) {
+        stack.push_back(root);
+    }
+    while (!stack.empty()) {
+        engine::Node* node = stack.back();
+        stack.pop_back();
+        if (match(node)) {
+            return node;
+        }
+        const auto& children = node->getChildren();
+        for (auto it = children.end(); it != children.begin();) {
+            stack.push_back(*--it);
+        }
+    }
+    return nullptr;
+}
+
+engine::Vec2 GameHarness::worldCentre(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+}

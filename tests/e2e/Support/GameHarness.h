@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Support/GameTest.h"
+
+#include "engine/base/Types.h"
+#include "engine/events/EventListener.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+class OffscreenSurface;
+class Renderer;
+} // namespace engine
+
+// The whole game on the generated asset tree of this build: a headless
+// director stepped in fixed frames, input injected in design units, the store
+// in memory, every singleton fresh. Rendering is off unless a test asks for
+// it (screenshots, pixel checks).
+class GameHarness : public GameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens a 640 x 1136 offscreen surface and draws every frame into it.
+    void enableRendering();
+    // Draws the running scene now and saves it as <build>/screens/<name>.png.
+    bool saveScreen(const std::string& name);
+    engine::Renderer* renderer() const { return m_Renderer.get(); }
+
+    void advance(float seconds) { driver().advance(seconds); }
+    void step(int frames = 1) { driver().step(frames); }
+    void tap(const engine::Vec2& at) { driver().tap(at); }
+    // Taps the centre of a node, wherever it is on the screen.
+    void tapNode(const engine::Node* node);
+    void swipe(const engine::Vec2& from, const engine::Vec2& to) { driver().swipe(from, to); }
+    void back() { driver().keyRelease(engine::KeyCode::Back); }
+
+    engine::Node* runningScene() const;
+    // The first node below the running scene (depth first) that passes `match`.
+    engine::Node* findNode(const std::function<bool(engine::Node*)>& match) const;
+    template <typename T>
+    T* findNodeOfType(bool visibleOnly = true) const
+    {
+        return static_cast<T*>(findNode([visibleOnly](engine::Node* n) {
+            return dynamic_cast<T*>(n) != nullptr && (!visibleOnly || n->isVisibleInTree());
+        }));
+    }
+    // Centre of a node's box in world (design) units.
+    static engine::Vec2 worldCentre(const engine::Node* node);
+
+private:
+    std::unique_ptr<engine::OffscreenSurface> m_Surface;
+    std::unique_ptr<engine::Renderer> m_Renderer;
+};
