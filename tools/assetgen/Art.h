@@ -31,7 +31,7 @@ Art sectionArt();
 Art interfaceArt(const std::string& name, const std::string& language);
 Art buffIconArt(const std::string& iconName);
 // Plain picture files by path under res/.
-Art pictureArt(const std::string& path, const GameData& data);
+Art pictureArt(const std::string& path);
 
 // A stem's opponent drawn into a box, for tips and the splash.
 void drawOpponentInBox(cairo_t* cr, const std::string& stem, double x, double y, double w, double h, int frame);

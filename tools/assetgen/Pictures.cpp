@@ -221,9 +221,8 @@ void drawCredits(cairo_t* cr, bool second, double w, double h)
 
 } // namespace
 
-Art pictureArt(const std::string& path, const GameData& data)
+Art pictureArt(const std::string& path)
 {
-    (void)data;
     int number = 0;
     if (path == "res/start/splash.png")
         return {640, 1136, [](cairo_t* cr) {

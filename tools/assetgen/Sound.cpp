@@ -232,8 +232,11 @@ std::vector<float> synthMusic(const MusicStyle& style)
             }
         }
     }
-    if (style.fanfare)
-        phrases[0].front().degree = 7, phrases[0][1 % phrases[0].size()].degree = 9;
+    if (style.fanfare) {
+        // Open on the tonic, a leap up to the third.
+        phrases[0].front().degree = 7;
+        phrases[0][1 % phrases[0].size()].degree = 9;
+    }
     if (style.falling)
         for (size_t i = 0; i < phrases[0].size() && i < 4; ++i)
             phrases[0][i].degree = 12 - int(i) * 2;

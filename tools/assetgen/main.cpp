@@ -7,6 +7,7 @@
 #include "Atlas.h"
 #include "BitmapFont.h"
 #include "GameData.h"
+#include "Preview.h"
 #include "Sound.h"
 #include "Util.h"
 
@@ -176,9 +177,7 @@ MusicStyle musicStyle(const std::string& stem, const GameData& data)
         {13, 138, 64, true, 24, 2, 1.0, false, false},  {14, 104, 65, false, 16, 3, 0.6, false, false},
         {15, 120, 55, true, 20, 0, 0.9, true, false},   {16, 144, 60, true, 24, 2, 1.0, false, false},
     };
-    MusicStyle style = byArea[(std::clamp(area, 1, 6) - 1)];
-    style.seed += unsigned(hashName(stem) % 1000) * 0; // the area alone decides the tune
-    return style;
+    return byArea[std::clamp(area, 1, 6) - 1];
 }
 
 bool copyData(const std::string& from, const std::string& to, int& copied)
@@ -326,7 +325,7 @@ int main(int argc, char** argv)
         if (!endsWith(file, ".png"))
             continue;
         jobs.push_back([&, file] {
-            Art art = pictureArt(file, data);
+            Art art = pictureArt(file);
             if (art.width <= 0) {
                 failed = true;
                 return;
@@ -379,6 +378,18 @@ int main(int argc, char** argv)
                 failed = true;
             std::string name = sheets[i].plistPath.substr(4, sheets[i].plistPath.size() - 4 - 6);
             if (!writeContactSheet(options.contact + "/" + name + "/contact_sheet.png", sheets[i]))
+                failed = true;
+        });
+    // One still of the play screen per area, from the frames just drawn.
+    std::map<std::string, cairo_surface_t*> playFrames;
+    for (const auto& sheet : sheets)
+        if (sheet.group == "play" && languageOf(sheet.plistPath) == "en")
+            for (const auto& frame : sheet.frames)
+                playFrames[frame.name] = frame.image;
+    for (const auto& area : data.areas)
+        jobs.push_back([&, areaPtr = &area] {
+            std::string path = options.contact + "/play_area" + std::to_string(areaPtr->sn) + ".png";
+            if (!makeParentDirs(path) || !writePlayPreview(path, *areaPtr, playFrames))
                 failed = true;
         });
     runJobs(jobs, threads);
