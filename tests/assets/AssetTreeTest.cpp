@@ -400,6 +400,70 @@ TEST_F(AssetTree, RoadPicturesFollowTheRoadGeometry)
     }
 }
 
+// Bodies stand on the anchor the game gives them: the hero's feet at
+// (0.4875 or 0.50625, 0.11904762) of the picture, an opponent's at the
+// middle of its bottom edge. Found from the lowest solid pixels.
+TEST_F(AssetTree, BodiesStandOnTheirAnchors)
+{
+    struct Body {
+        std::string sheet, frame;
+        double anchorX, anchorY;
+    };
+    std::vector<Body> bodies;
+    for (const char* pose : {"valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_left.png", "valkan_push_left.png",
+                             "valkan_victory.png"})
+        bodies.push_back({IngameSheet, pose, 0.4875, 0.11904762});
+    for (const char* pose : {"valkan_attack_right.png", "valkan_push_right.png"})
+        bodies.push_back({IngameSheet, pose, 0.50625, 0.11904762});
+    for (const auto& stem : opponentSheets())
+        for (const auto& [name, rect] : (*s_Sheets)["res/npc/" + stem + ".plist"].frames)
+            bodies.push_back({"res/npc/" + stem + ".plist", name, 0.5, 0.0});
+
+    std::map<std::string, cairo_surface_t*> pages;
+    for (const auto& body : bodies) {
+        const SheetFile& sheet = (*s_Sheets)[body.sheet];
+        ASSERT_TRUE(sheet.frames.count(body.frame)) << body.frame;
+        Rect r = sheet.frames.at(body.frame);
+        cairo_surface_t*& page = pages[sheet.texture];
+        if (!page)
+            page = cairo_image_surface_create_from_png((BuildDir + "/" + sheet.texture).c_str());
+        ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+        const unsigned char* data = cairo_image_surface_get_data(page);
+        int stride = cairo_image_surface_get_stride(page);
+        auto solid = [&](int x, int y) { return data[(r.y + y) * stride + (r.x + x) * 4 + 3] > 200; };
+        int lowest = -1;
+        for (int y = r.h - 1; y >= 0 && lowest < 0; --y)
+            for (int x = 0; x < r.w && lowest < 0; ++x)
+                if (solid(x, y))
+                    lowest = y;
+        ASSERT_GE(lowest, 0) << body.frame << " is empty";
+        double feetY = r.h * (1 - body.anchorY);
+        EXPECT_NEAR(lowest, feetY, 8) << body.frame << ": the lowest solid row is not at the anchor";
+        // The feet straddle the anchor: solid pixels of the bottom rows
+        // reach both sides of it.
+        int left = r.w, right = -1;
+        for (int y = std::max(0, lowest - 12); y <= lowest; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (solid(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        double anchorX = r.w * body.anchorX;
+        EXPECT_LT(left, anchorX) << body.frame;
+        EXPECT_GT(right, anchorX) << body.frame;
+        EXPECT_NEAR((left + right) / 2.0, anchorX, r.w * 0.12) << body.frame << ": the feet are off the anchor";
+        // Nothing is cut off at the picture's top or sides.
+        bool clipped = false;
+        for (int x = 0; x < r.w; ++x)
+            clipped = clipped || solid(x, 0);
+        for (int y = 0; y < r.h; ++y)
+            clipped = clipped || solid(0, y) || solid(r.w - 1, y);
+        EXPECT_FALSE(clipped) << body.frame << " touches its picture's edge";
+    }
+    for (auto& [path, page] : pages)
+        cairo_surface_destroy(page);
+}
+
 // ---- The game's own sources ----
 
 struct Literal {
@@ -501,6 +565,25 @@ TEST_F(AssetTree, EveryAssetNameInTheGameSourcesExists)
             // A bare extension (".png" appended to a data-driven name) names nothing itself.
             if (literal.text.rfind('.', 0) == 0)
                 continue;
+            // The tail of a path built by concatenation ("res/font/" + code +
+            // "/font_stage.fnt"): some file ends with it, and when the part
+            // before it is a language code, every language has one.
+            if (literal.text.rfind('/', 0) == 0) {
+                std::set<std::string> folders;
+                for (const auto& name : files)
+                    if (name.size() > literal.text.size() &&
+                        name.compare(name.size() - literal.text.size(), literal.text.size(), literal.text) == 0)
+                        folders.insert(fs::path(name).parent_path().filename().string());
+                bool perLanguage = false;
+                for (const auto& language : Languages)
+                    perLanguage = perLanguage || folders.count(language);
+                EXPECT_FALSE(folders.empty()) << literal.text << " in " << it->path().string();
+                for (const auto& language : Languages)
+                    EXPECT_TRUE(!perLanguage || folders.count(language))
+                        << literal.text << " for " << language << " in " << it->path().string();
+                ++checked;
+                continue;
+            }
             if (literal.text.find('%') == std::string::npos) {
                 EXPECT_TRUE(pool.count(literal.text)) << literal.text << " in " << it->path().string();
                 ++checked;

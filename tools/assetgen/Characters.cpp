@@ -259,8 +259,10 @@ void drawHuman(cairo_t* cr, const Look& l, int frame, bool fat)
 void drawGhost(cairo_t* cr, const Look& l, int frame)
 {
     double w = l.width, h = l.height;
-    double lift = frame == 1 ? -8 : 0;
-    double top = -h * 0.95 + lift, bottom = -h * 0.12 + lift;
+    // The hem's lowest wave touches the anchor: ghosts bob, but stand where
+    // the game puts their feet.
+    double lift = frame == 1 ? -5 : 0;
+    double top = -h * 0.95 + (l.crown ? w * 0.16 + 6 : 0) + lift, bottom = -12 + lift;
     double r = w * 0.4;
     cairo_new_path(cr);
     cairo_move_to(cr, -r, top + r);
@@ -694,7 +696,6 @@ void heroBody(cairo_t* cr, Pose pose, double breathe)
 
 void drawHeroPose(cairo_t* cr, Pose pose)
 {
-    cairo_translate(cr, FeetX, FeetY);
     softEllipse(cr, 0, -2, 80, 16, 0x000000, 0.25);
     double breathe = pose == Pose::Stand1 ? 3 : 0;
     switch (pose) {
@@ -808,8 +809,9 @@ Art opponentArt(const std::string& stem, int frame)
 {
     Look look = lookOf(stem);
     return {look.width, look.height, [look, frame](cairo_t* cr) {
-                cairo_translate(cr, look.width / 2.0, look.height - 2.0);
-                drawLook(cr, look, frame);
+                double half = look.width / 2.0;
+                cairo_translate(cr, half, look.height - 2.0);
+                drawFitted(cr, half - 2, half - 2, look.height - 4, 2, [&](cairo_t* c) { drawLook(c, look, frame); });
             }};
 }
 
@@ -848,7 +850,11 @@ Art heroArt(const std::string& frame)
                         cairo_translate(cr, 2 * 159.0, 0);
                         cairo_scale(cr, -1, 1);
                     }
-                    drawHeroPose(cr, pose);
+                    // Room on each side of the feet that holds in both the
+                    // drawn and the mirrored picture.
+                    cairo_translate(cr, FeetX, FeetY);
+                    drawFitted(cr, FeetX - 2, HeroW - (2 * 159.0 - FeetX) - 2, FeetY - 2, HeroH - FeetY - 2,
+                               [pose](cairo_t* c) { drawHeroPose(c, pose); });
                 }};
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "Util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +42,37 @@ cairo_surface_t* paintSurface(int width, int height, const Draw& draw)
     draw(canvas.cr());
     cairo_restore(canvas.cr());
     return canvas.take();
+}
+
+void drawFitted(cairo_t* cr, double left, double right, double up, double down, const Draw& draw)
+{
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rc = cairo_create(recording);
+    cairo_set_line_join(rc, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(rc, CAIRO_LINE_CAP_ROUND);
+    draw(rc);
+    cairo_destroy(rc);
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    double scale = 1.0;
+    if (x < 0)
+        scale = std::min(scale, left / -x);
+    if (x + w > 0)
+        scale = std::min(scale, right / (x + w));
+    // Ink below the room under the anchor (feet drawn a little low) lifts
+    // the drawing, so the lowest ink sits on the anchor's line.
+    if (scale * (y + h) > down)
+        scale = std::min(scale, (up + down) / h);
+    if (scale * (y + h) <= down && y < 0)
+        scale = std::min(scale, up / -y);
+    double lift = std::min(0.0, down - scale * (y + h));
+    cairo_save(cr);
+    cairo_translate(cr, 0, lift);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(recording);
 }
 
 bool writePng(const std::string& path, cairo_surface_t* surface)
