@@ -1,0 +1,224 @@
+#include "engine/label/TextLayout.h"
+
+#include "engine/label/BMFont.h"
+#include "engine/label/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool isBreakSpace(char32_t c)
+{
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
+
+// Fonts cut down to a few glyphs often lack the space; words stay apart anyway.
+int glyphAdvance(const BMFont& font, char32_t c)
+{
+    if (const BMFontGlyph* g = font.findGlyph(c)) {
+        return g->xAdvance;
+    }
+    return isBreakSpace(c) ? std::max(1, font.getLineHeight() / 4) : 0;
+}
+
+struct Line {
+    std::u32string chars;
+    float width = 0.0f; // without trailing spaces
+};
+
+class LineBreaker {
+public:
+    LineBreaker(const BMFont& font, float limit) : m_Font(font), m_Limit(limit) {}
+
+    // Appends one word with the spaces before it, breaking first when the pair would overflow.
+    void addWord(std::u32string_view spaces, std::u32string_view word)
+    {
+        if (word.empty()) {
+            return; // trailing spaces take no room
+        }
+        if (m_Limit > 0.0f && m_HasVisible && m_RawWidth + measure(spaces, word) > m_Limit) {
+            breakLine(true);
+        }
+        if (!m_HasVisible && m_SoftBroken) {
+            spaces = {}; // a soft break eats the spaces it happened at
+        }
+        if (m_Limit > 0.0f && m_RawWidth + measure(spaces, word) > m_Limit) {
+            append(spaces);
+            for (char32_t c : word) {
+                const std::u32string_view one(&c, 1);
+                if (m_HasVisible && m_RawWidth + measure({}, one) > m_Limit) {
+                    breakLine(true);
+                }
+                appendVisible(one);
+            }
+            return;
+        }
+        append(spaces);
+        appendVisible(word);
+    }
+
+    void endParagraph() { breakLine(false); }
+
+    std::vector<Line> takeLines() { return std::move(m_Lines); }
+
+private:
+    // Width that `spaces` then `word` add to the current line, kerning included.
+    float measure(std::u32string_view spaces, std::u32string_view word) const
+    {
+        float w = 0.0f;
+        char32_t prev = m_Current.chars.empty() ? 0 : m_Current.chars.back();
+        for (std::u32string_view part : {spaces, word}) {
+            for (char32_t c : part) {
+                if (prev != 0) {
+                    w += static_cast<float>(m_Font.getKerning(prev, c));
+                }
+                w += static_cast<float>(glyphAdvance(m_Font, c));
+                prev = c;
+            }
+        }
+        return w;
+    }
+
+    void append(std::u32string_view chars)
+    {
+        m_RawWidth += measure({}, chars);
+        m_Current.chars.append(chars);
+    }
+
+    void appendVisible(std::u32string_view chars)
+    {
+        append(chars);
+        m_Current.width = m_RawWidth;
+        m_HasVisible = true;
+    }
+
+    void breakLine(bool soft)
+    {
+        m_Lines.push_back(std::move(m_Current));
+        m_Current = Line{};
+        m_RawWidth = 0.0f;
+        m_HasVisible = false;
+        m_SoftBroken = soft;
+    }
+
+    const BMFont& m_Font;
+    float m_Limit;
+    Line m_Current;
+    float m_RawWidth = 0.0f; // trailing spaces included
+    bool m_HasVisible = false;
+    bool m_SoftBroken = false;
+    std::vector<Line> m_Lines;
+};
+
+// Splits each paragraph into (spaces, word) pairs: a word is a run of
+// non-CJK characters, or one CJK character.
+std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float limit)
+{
+    LineBreaker breaker(font, limit);
+    size_t i = 0;
+    while (true) {
+        const size_t end = std::min(text.find(U'\n', i), text.size());
+        const std::u32string_view paragraph = text.substr(i, end - i);
+        size_t j = 0;
+        while (j < paragraph.size()) {
+            const size_t spaceStart = j;
+            while (j < paragraph.size() && isBreakSpace(paragraph[j])) {
+                ++j;
+            }
+            const std::u32string_view spaces = paragraph.substr(spaceStart, j - spaceStart);
+            const size_t wordStart = j;
+            if (j < paragraph.size() && isCjkCodepoint(paragraph[j])) {
+                ++j;
+            } else {
+                while (j < paragraph.size() && !isBreakSpace(paragraph[j]) && !isCjkCodepoint(paragraph[j])) {
+                    ++j;
+                }
+            }
+            breaker.addWord(spaces, paragraph.substr(wordStart, j - wordStart));
+        }
+        breaker.endParagraph();
+        if (end >= text.size()) {
+            break;
+        }
+        i = end + 1;
+    }
+    return breaker.takeLines();
+}
+
+} // namespace
+
+TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options)
+{
+    TextLayout layout;
+    if (text.empty()) {
+        layout.size = {std::max(0.0f, options.boxWidth), std::max(0.0f, options.boxHeight)};
+        return layout;
+    }
+
+    const float limit = options.boxWidth > 0.0f ? options.boxWidth : options.maxLineWidth;
+    const std::vector<Line> lines = breakLines(font, text, limit);
+
+    float widest = 0.0f;
+    for (const Line& line : lines) {
+        widest = std::max(widest, line.width);
+    }
+    const auto lineCount = static_cast<int>(lines.size());
+    const auto lineHeight = static_cast<float>(font.getLineHeight());
+    const float textHeight =
+        static_cast<float>(lineCount) * lineHeight + static_cast<float>(lineCount - 1) * options.lineSpacing;
+    const float boxWidth = options.boxWidth > 0.0f ? options.boxWidth : widest;
+    const float boxHeight = options.boxHeight > 0.0f ? options.boxHeight : std::max(0.0f, textHeight);
+
+    float blockTop = boxHeight;
+    if (options.vAlignment == TextVAlignment::Center) {
+        blockTop = std::round(boxHeight - (boxHeight - textHeight) * 0.5f);
+    } else if (options.vAlignment == TextVAlignment::Bottom) {
+        blockTop = textHeight;
+    }
+
+    for (int i = 0; i < lineCount; ++i) {
+        const Line& line = lines[static_cast<size_t>(i)];
+        float x = 0.0f;
+        if (options.hAlignment == TextHAlignment::Center) {
+            x = std::round((boxWidth - line.width) * 0.5f); // whole pixels keep glyphs sharp
+        } else if (options.hAlignment == TextHAlignment::Right) {
+            x = boxWidth - line.width;
+        }
+        const float top = blockTop - static_cast<float>(i) * (lineHeight + options.lineSpacing);
+        char32_t prev = 0;
+        for (char32_t c : line.chars) {
+            if (prev != 0) {
+                x += static_cast<float>(font.getKerning(prev, c));
+            }
+            prev = c;
+            const BMFontGlyph* g = font.findGlyph(c);
+            if (!g) {
+                x += static_cast<float>(glyphAdvance(font, c));
+                if (!isBreakSpace(c) && layout.missingGlyphs++ == 0) {
+                    layout.firstMissing = c;
+                }
+                continue;
+            }
+            if (g->width > 0 && g->height > 0) {
+                PlacedGlyph placed;
+                placed.local = Rect(x + static_cast<float>(g->xOffset),
+                                    top - static_cast<float>(g->yOffset) - static_cast<float>(g->height),
+                                    static_cast<float>(g->width), static_cast<float>(g->height));
+                placed.source = Rect(static_cast<float>(g->x), static_cast<float>(g->y),
+                                     static_cast<float>(g->width), static_cast<float>(g->height));
+                placed.page = g->page;
+                layout.glyphs.push_back(placed);
+            }
+            x += static_cast<float>(g->xAdvance);
+        }
+    }
+
+    layout.size = {boxWidth, boxHeight};
+    layout.lineCount = lineCount;
+    return layout;
+}
+
+} // namespace engine

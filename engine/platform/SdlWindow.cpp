@@ -1,0 +1,327 @@
+#include "engine/platform/SdlWindow.h"
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/events/EventListener.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Keys with a meaning for the game; the rest are not passed on.
+KeyCode mapKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::Back;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Enter;
+    case SDLK_SPACE: return KeyCode::Space;
+    default: return KeyCode::None;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options)
+{
+    std::unique_ptr<SdlWindow> window(new SdlWindow());
+    if (!window->create(options)) {
+        return nullptr;
+    }
+    return window;
+}
+
+bool SdlWindow::create(const Options& options)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logAt(LogLevel::Error, "SdlWindow: cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    m_VideoInitialised = true;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Size size(static_cast<float>(options.width), static_cast<float>(options.height));
+    if (options.width <= 0 || options.height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+            usable = {0, 0, 640, 1136};
+        }
+        size = fitPortrait(Director::getInstance()->getViewMapping().designSize,
+                           Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    m_Window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                static_cast<int>(size.width), static_cast<int>(size.height), flags);
+    if (!m_Window) {
+        logAt(LogLevel::Error, "SdlWindow: cannot open a %dx%d window: %s", static_cast<int>(size.width),
+              static_cast<int>(size.height), SDL_GetError());
+        return false;
+    }
+    m_WindowId = SDL_GetWindowID(m_Window);
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (!m_Context) {
+        logAt(LogLevel::Error, "SdlWindow: no OpenGL ES 2.0 context: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_StencilBits) != 0 || m_StencilBits < 8) {
+        logAt(LogLevel::Warning, "SdlWindow: the context has %d stencil bits; clipping needs 8", m_StencilBits);
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    updateViewMapping();
+    return true;
+}
+
+SdlWindow::~SdlWindow()
+{
+    if (m_Context) {
+        SDL_GL_DeleteContext(m_Context);
+    }
+    if (m_Window) {
+        SDL_DestroyWindow(m_Window);
+    }
+    if (m_VideoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+Size SdlWindow::fitPortrait(const Size& design, const Size& usable)
+{
+    // Leave room for the title bar and the panels around the usable area.
+    constexpr float Margin = 0.9f;
+    if (design.width <= 0.0f || design.height <= 0.0f) {
+        return usable;
+    }
+    const float scale = std::min(usable.width * Margin / design.width, usable.height * Margin / design.height);
+    return {std::max(1.0f, std::floor(design.width * scale)), std::max(1.0f, std::floor(design.height * scale))};
+}
+
+Vec2 SdlWindow::windowToDesign(const Vec2& windowPoint, const Size& windowSize, const Size& drawableSize,
+                               const ViewMapping& view)
+{
+    const float sx = windowSize.width > 0.0f ? drawableSize.width / windowSize.width : 1.0f;
+    const float sy = windowSize.height > 0.0f ? drawableSize.height / windowSize.height : 1.0f;
+    return view.frameToDesign(Vec2(windowPoint.x * sx, windowPoint.y * sy));
+}
+
+Size SdlWindow::getWindowSize() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_Window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Size SdlWindow::getDrawableSize() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        return getWindowSize();
+    }
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::updateViewMapping()
+{
+    const Size drawable = getDrawableSize();
+    Director* director = Director::getInstance();
+    director->setFrameSize(drawable.width, drawable.height);
+    if (Renderer* renderer = director->getRenderer()) {
+        renderer->setSurfaceSize(static_cast<int>(drawable.width), static_cast<int>(drawable.height));
+        renderer->setViewMapping(director->getViewMapping());
+    }
+}
+
+Vec2 SdlWindow::toDesign(int x, int y) const
+{
+    return windowToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)), getWindowSize(), getDrawableSize(),
+                          Director::getInstance()->getViewMapping());
+}
+
+bool SdlWindow::makeCurrent()
+{
+    return SDL_GL_MakeCurrent(m_Window, m_Context) == 0;
+}
+
+void SdlWindow::swapBuffers()
+{
+    SDL_GL_SwapWindow(m_Window);
+}
+
+bool SdlWindow::pollEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handleEvent(event);
+    }
+    return !m_QuitRequested;
+}
+
+void SdlWindow::handleEvent(const SDL_Event& event)
+{
+    Director* director = Director::getInstance();
+    switch (event.type) {
+    case SDL_QUIT:
+        if (!m_QuitRequested && m_QuitHook) {
+            m_QuitHook();
+        }
+        m_QuitRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == m_WindowId) {
+            handleWindowEvent(event);
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: enterBackground(); break;
+    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && !m_MouseDown) {
+            m_MouseDown = true;
+            m_LastTouch = toDesign(event.button.x, event.button.y);
+            director->handleTouchBegan(0, m_LastTouch);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_MouseDown) {
+            m_LastTouch = toDesign(event.motion.x, event.motion.y);
+            director->handleTouchMoved(0, m_LastTouch);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown) {
+            m_MouseDown = false;
+            m_LastTouch = toDesign(event.button.x, event.button.y);
+            director->handleTouchEnded(0, m_LastTouch);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat == 0 && mapKey(event.key.keysym.sym) != KeyCode::None) {
+            director->handleKeyPressed(mapKey(event.key.keysym.sym));
+        }
+        break;
+    case SDL_KEYUP:
+        if (mapKey(event.key.keysym.sym) != KeyCode::None) {
+            director->handleKeyReleased(mapKey(event.key.keysym.sym));
+        }
+        break;
+    default: break;
+    }
+}
+
+void SdlWindow::handleWindowEvent(const SDL_Event& event)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateViewMapping(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+    case SDL_WINDOWEVENT_CLOSE: {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        handleEvent(quit);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlWindow::enterBackground()
+{
+    if (m_InBackground) {
+        return;
+    }
+    m_InBackground = true;
+    // A finger does not stay on a phone that went to the background either.
+    if (m_MouseDown) {
+        m_MouseDown = false;
+        Director::getInstance()->handleTouchCancelled(0, m_LastTouch);
+    }
+    if (m_BackgroundHook) {
+        m_BackgroundHook();
+    }
+}
+
+void SdlWindow::enterForeground()
+{
+    if (!m_InBackground) {
+        return;
+    }
+    m_InBackground = false;
+    m_ResetClock = true; // the time away is not game time
+    if (m_ForegroundHook) {
+        m_ForegroundHook();
+    }
+}
+
+void SdlWindow::run()
+{
+    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto seconds = [frequency](Uint64 from, Uint64 to) { return static_cast<double>(to - from) / frequency; };
+    Uint64 last = SDL_GetPerformanceCounter();
+    double nextFrame = 0.0; // seconds after `origin` when the next frame is due
+    const Uint64 origin = last;
+    m_ResetClock = false;
+    while (true) {
+        Director* director = Director::getInstance();
+        if (!pollEvents() || director->isEnded()) {
+            break;
+        }
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (m_ResetClock) {
+            last = frameStart;
+            m_ResetClock = false;
+        }
+        const double elapsed = seconds(last, frameStart);
+        last = frameStart;
+        director->mainLoop(static_cast<float>(std::min(elapsed, static_cast<double>(MaxFrameStep))));
+        if (director->isEnded()) {
+            break;
+        }
+        if (director->isAnimating()) {
+            swapBuffers();
+        }
+
+        // Frames are due at whole intervals; one that ran late moves the schedule instead of rushing to catch up.
+        const double interval = director->getAnimationInterval();
+        const double now = seconds(origin, SDL_GetPerformanceCounter());
+        nextFrame = std::max(nextFrame + interval, now);
+        while (true) {
+            const double wait = nextFrame - seconds(origin, SDL_GetPerformanceCounter());
+            if (wait <= 0.0) {
+                break;
+            }
+            SDL_Delay(wait > 0.002 ? static_cast<Uint32>((wait - 0.001) * 1000.0) : 0);
+        }
+    }
+}
+
+} // namespace engine

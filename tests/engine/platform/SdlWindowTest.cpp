@@ -1,0 +1,383 @@
+#include "engine/director/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scheduler/Scheduler.h"
+#include "engine/testing/HeadlessDriver.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::string point(const Vec2& p)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "(%.0f,%.0f)", p.x, p.y);
+    return text;
+}
+
+// A scene that writes down every touch and key it hears.
+class InputLog {
+public:
+    explicit InputLog(Scene* scene)
+    {
+        auto* touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](Touch* t) {
+            m_Events.push_back("began" + point(t->getLocation()));
+            return true;
+        };
+        touches->onTouchMoved = [this](Touch* t) { m_Events.push_back("moved" + point(t->getLocation())); };
+        touches->onTouchEnded = [this](Touch* t) { m_Events.push_back("ended" + point(t->getLocation())); };
+        touches->onTouchCancelled = [this](Touch* t) { m_Events.push_back("cancelled"); };
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k) { m_Events.push_back("down" + std::to_string(static_cast<int>(k))); };
+        keys->onKeyReleased = [this](KeyCode k) { m_Events.push_back("up" + std::to_string(static_cast<int>(k))); };
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        dispatcher->addEventListenerWithSceneGraphPriority(touches, scene);
+        dispatcher->addEventListenerWithSceneGraphPriority(keys, scene);
+    }
+    std::vector<std::string> take() { return std::exchange(m_Events, {}); }
+
+private:
+    std::vector<std::string> m_Events;
+};
+
+// Closing SDL's last GL window terminates its EGL display, and with it Mesa
+// unloads its driver while the driver still holds a block from its start-up;
+// the leak checker then sees that block as lost. A second display that
+// stays open for the life of the process keeps the driver loaded, as in the
+// game, where the window lives until exit.
+void keepGlDriverLoaded()
+{
+    static OffscreenSurface* const keeper = OffscreenSurface::create(1, 1).release();
+    ASSERT_NE(keeper, nullptr);
+}
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keepGlDriverLoaded();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+
+    void TearDown() override
+    {
+        m_Window.reset();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    // Opens the window (width 0: fit to the screen) over a running scene.
+    void open(int width = 0, int height = 0)
+    {
+        SdlWindow::Options options;
+        options.width = width;
+        options.height = height;
+        options.vsync = false;
+        m_Window = SdlWindow::open(options);
+        ASSERT_TRUE(m_Window) << "SDL's offscreen video driver should give a GLES 2 context";
+        m_Scene = Scene::create();
+        m_Driver.runScene(m_Scene);
+    }
+
+    void push(SDL_Event event)
+    {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(m_Window->getSdlWindow());
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = SDL_GetWindowID(m_Window->getSdlWindow());
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    }
+    void pushKey(Uint32 type, SDL_Keycode key, Uint8 repeat = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(m_Window->getSdlWindow());
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat;
+        push(e);
+    }
+    void pushWindowEvent(Uint8 what)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(m_Window->getSdlWindow());
+        e.window.event = what;
+        push(e);
+    }
+
+    HeadlessDriver m_Driver;
+    std::unique_ptr<SdlWindow> m_Window;
+    Scene* m_Scene = nullptr;
+};
+
+} // namespace
+
+TEST(SdlWindowSizing, FitsThePortraitDesignOnTheScreen)
+{
+    const struct {
+        Size usable;
+        Size expected;
+    } cases[] = {
+        {{1920, 1080}, {547, 972}},   // landscape desktop: the height limits
+        {{1080, 2400}, {972, 1725}},  // tall phone-shaped screen: the width limits
+        {{3840, 2160}, {1095, 1944}}, // 4K
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SdlWindow::fitPortrait({640, 1136}, c.usable), c.expected);
+    }
+}
+
+TEST(SdlWindowSizing, MapsWindowPointsThroughPixelDensityAndBars)
+{
+    ViewMapping view;
+    view.designSize = {640, 1136};
+    const struct {
+        const char* name;
+        Size window;
+        Size drawable;
+        Vec2 in;
+        Vec2 expected;
+    } cases[] = {
+        {"design size", {640, 1136}, {640, 1136}, {0, 0}, {0, 1136}},
+        {"half size", {320, 568}, {320, 568}, {160, 284}, {320, 568}},
+        {"double density", {320, 568}, {640, 1136}, {160, 142}, {320, 852}},
+        {"square with side bars: left bar edge", {1136, 1136}, {1136, 1136}, {248, 1136}, {0, 0}},
+        {"square at double density", {568, 568}, {1136, 1136}, {284, 284}, {320, 568}},
+    };
+    for (const auto& c : cases) {
+        view.frameSize = c.drawable;
+        view.update();
+        const Vec2 got = SdlWindow::windowToDesign(c.in, c.window, c.drawable, view);
+        EXPECT_NEAR(got.x, c.expected.x, 0.01f) << c.name;
+        EXPECT_NEAR(got.y, c.expected.y, 0.01f) << c.name;
+    }
+}
+
+TEST_F(SdlWindowTest, OpensAPortraitGles2WindowWithStencil)
+{
+    open();
+    const Size size = m_Window->getWindowSize();
+    EXPECT_GT(size.height, size.width);
+    EXPECT_NEAR(size.width / size.height, 640.0f / 1136.0f, 0.01f);
+    EXPECT_GE(m_Window->getStencilBits(), 8);
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(std::string(version).find("OpenGL ES"), std::string::npos) << version;
+    EXPECT_EQ(Director::getInstance()->getViewMapping().frameSize, m_Window->getDrawableSize());
+}
+
+TEST_F(SdlWindowTest, EverySizeChangeUpdatesTheShowAllMapping)
+{
+    open(320, 568);
+    const ViewMapping& view = Director::getInstance()->getViewMapping();
+    EXPECT_EQ(view.frameSize, Size(320, 568));
+    EXPECT_FLOAT_EQ(view.scale, 0.5f);
+
+    SDL_SetWindowSize(m_Window->getSdlWindow(), 800, 800);
+    m_Window->pollEvents();
+    EXPECT_EQ(view.frameSize, Size(800, 800));
+    EXPECT_FLOAT_EQ(view.scale, 800.0f / 1136.0f);
+    EXPECT_NEAR(view.viewport.origin.x, (800.0f - 640.0f * 800.0f / 1136.0f) / 2.0f, 0.01f);
+    EXPECT_EQ(view.viewport.origin.y, 0.0f);
+
+    // The design point under the window's centre stays the design centre.
+    const Vec2 centre = SdlWindow::windowToDesign({400, 400}, m_Window->getWindowSize(), m_Window->getDrawableSize(), view);
+    EXPECT_NEAR(centre.x, 320.0f, 0.01f);
+    EXPECT_NEAR(centre.y, 568.0f, 0.01f);
+}
+
+TEST_F(SdlWindowTest, LeftMouseButtonIsOneTouchInDesignUnits)
+{
+    open(320, 568); // half the design size: one window point is two design units
+    InputLog log(m_Scene);
+
+    pushMouse(SDL_MOUSEMOTION, 5, 5);                       // no button held: not a touch
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT); // other buttons do nothing
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 11, 21); // a second press while held is not a second touch
+    pushMouse(SDL_MOUSEMOTION, 100, 200);
+    pushMouse(SDL_MOUSEBUTTONUP, 150, 284);
+    pushMouse(SDL_MOUSEBUTTONUP, 150, 284, SDL_BUTTON_RIGHT);
+    m_Window->pollEvents();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"began(20,1096)", "moved(200,736)", "ended(300,568)"}));
+    EXPECT_FALSE(m_Window->isTouching());
+}
+
+TEST_F(SdlWindowTest, EscapeBackspaceAndAndroidBackAreTheBackKey)
+{
+    open(320, 568);
+    InputLog log(m_Scene);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK}) {
+        pushKey(SDL_KEYDOWN, key);
+        pushKey(SDL_KEYDOWN, key, 1); // auto-repeat is not another press
+        pushKey(SDL_KEYUP, key);
+    }
+    pushKey(SDL_KEYUP, SDLK_a); // keys the game does not know are not passed on
+    m_Window->pollEvents();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"down6", "up6", "down6", "up6", "down6", "up6"}));
+}
+
+TEST_F(SdlWindowTest, FocusLossAndMinimisingAreTheBackgroundOnce)
+{
+    open(320, 568);
+    InputLog log(m_Scene);
+    std::vector<std::string> hooks;
+    m_Window->setBackgroundHook([&] { hooks.push_back("background"); });
+    m_Window->setForegroundHook([&] { hooks.push_back("foreground"); });
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushMouse(SDL_MOUSEBUTTONUP, 10, 20); // the touch was cancelled with the focus
+    m_Window->pollEvents();
+    EXPECT_TRUE(m_Window->isInBackground());
+    EXPECT_EQ(hooks, (std::vector<std::string>{"background"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"began(20,1096)", "cancelled"}));
+
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    m_Window->pollEvents();
+    EXPECT_FALSE(m_Window->isInBackground());
+    EXPECT_EQ(hooks, (std::vector<std::string>{"background", "foreground"}));
+
+    // Phones report it through the application events.
+    SDL_Event app{};
+    app.type = SDL_APP_DIDENTERBACKGROUND;
+    push(app);
+    app.type = SDL_APP_DIDENTERFOREGROUND;
+    push(app);
+    m_Window->pollEvents();
+    EXPECT_EQ(hooks, (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+}
+
+namespace {
+
+// Counts frames and the time fed to them, and asks to quit after `seconds` of wall time.
+class FrameCounter : public Node {
+public:
+    static FrameCounter* create(double seconds)
+    {
+        auto* node = new FrameCounter();
+        node->init();
+        node->m_Seconds = seconds;
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override
+    {
+        Node::onEnter();
+        scheduleUpdate();
+    }
+    void update(float dt) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_Frames++ == 0) {
+            m_First = now;
+        } else {
+            m_Fed += dt;
+        }
+        m_Last = now;
+        if (!m_QuitSent && now - m_First >= std::chrono::duration<double>(m_Seconds)) {
+            m_QuitSent = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+    double wallSeconds() const { return std::chrono::duration<double>(m_Last - m_First).count(); }
+
+    int m_Frames = 0;
+    double m_Fed = 0.0;
+
+private:
+    double m_Seconds = 0.0;
+    bool m_QuitSent = false;
+    std::chrono::steady_clock::time_point m_First;
+    std::chrono::steady_clock::time_point m_Last;
+};
+
+} // namespace
+
+TEST_F(SdlWindowTest, RunFeedsRealTimeAndPacesToTheFrameInterval)
+{
+    open(320, 568);
+    FrameCounter* counter = FrameCounter::create(0.5);
+    m_Scene->addChild(counter);
+    Director::getInstance()->setAnimationInterval(1.0f / 30.0f);
+    bool quitHook = false;
+    m_Window->setQuitHook([&] { quitHook = true; });
+
+    m_Window->run();
+
+    EXPECT_TRUE(quitHook);
+    EXPECT_TRUE(m_Window->isQuitRequested());
+    // 0.5 s at 30 frames a second is 15 frames; uncapped it would be hundreds.
+    EXPECT_GE(counter->m_Frames, 8);
+    EXPECT_LE(counter->m_Frames, 18);
+    EXPECT_NEAR(counter->m_Fed, counter->wallSeconds(), 0.05);
+}
+
+TEST_F(SdlWindowTest, RunStopsWhenTheDirectorEnds)
+{
+    open(320, 568);
+    Director::getInstance()->getScheduler()->performFunctionInMainThread([] { Director::getInstance()->end(); });
+    m_Window->run();
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+    EXPECT_FALSE(m_Window->isQuitRequested());
+}
+
+TEST_F(SdlWindowTest, DrawsTheWholeDesignWithBarsThroughTheRenderer)
+{
+    open(400, 400); // square: bars left and right
+    {
+        Renderer renderer;
+        ASSERT_TRUE(renderer.init());
+        Director* director = Director::getInstance();
+        director->setRenderer(&renderer, &Renderer::drawSceneFrame);
+        m_Window->updateViewMapping();
+        m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
+        director->mainLoop(1.0f / 60.0f);
+
+        // 640 x 1136 shown at 400 / 1136: 225 pixels wide, centred.
+        const int barWidth = (400 - 225) / 2;
+        const Color4B red{255, 0, 0, 255};
+        const Color4B black{0, 0, 0, 255};
+        EXPECT_EQ(renderer.readPixel(200, 200), red);
+        EXPECT_EQ(renderer.readPixel(barWidth + 2, 2), red);
+        EXPECT_EQ(renderer.readPixel(barWidth - 2, 200), black);
+        EXPECT_EQ(renderer.readPixel(400 - barWidth + 2, 200), black);
+        m_Window->swapBuffers();
+        director->setRenderer(nullptr, nullptr);
+        TextureCache::destroyInstance();
+    }
+}
