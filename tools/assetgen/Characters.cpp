@@ -3,6 +3,7 @@
 // and y grows downwards, so the body lies at negative y.
 #include "Art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -723,8 +724,8 @@ void drawHeroPose(cairo_t* cr, Pose pose)
         // The slash: a bright arc on the left side, the blade swung out.
         cairo_save(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, -10, -140, 140, 3.3, 4.6);
-        cairo_arc_negative(cr, -10, -120, 112, 4.5, 3.35);
+        cairo_arc(cr, 0, -140, 136, 3.3, 4.6);
+        cairo_arc_negative(cr, 0, -120, 108, 4.5, 3.35);
         cairo_close_path(cr);
         cairo_pattern_t* glow = cairo_pattern_create_linear(-150, -140, -10, -260);
         cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.95);
@@ -734,11 +735,11 @@ void drawHeroPose(cairo_t* cr, Pose pose)
         cairo_pattern_destroy(glow);
         cairo_restore(cr);
         cairo_save(cr);
-        cairo_translate(cr, -60, -128);
+        cairo_translate(cr, -56, -128);
         cairo_rotate(cr, -1.9);
-        heroSword(cr, 150);
+        heroSword(cr, 96);
         cairo_restore(cr);
-        ellipse(cr, -56, -126, 16, 14);
+        ellipse(cr, -52, -126, 16, 14);
         fillStroke(cr, 0x9AA8C0, Ink, 3);
         break;
     }
@@ -803,6 +804,21 @@ void drawHeroPose(cairo_t* cr, Pose pose)
     }
 }
 
+// One scale for every pose, the largest that keeps each inside its picture
+// in both the drawn and the mirrored form: poses switch every few frames,
+// and the hero must not change size.
+double heroScale()
+{
+    static const double scale = [] {
+        double smallest = 1.0;
+        for (Pose pose : {Pose::Stand0, Pose::Stand1, Pose::Attack, Pose::Push, Pose::Victory, Pose::GameOver})
+            smallest = std::min(smallest, fitScale(FeetX - 2, HeroW - (2 * 159.0 - FeetX) - 2, FeetY - 2,
+                                                   HeroH - FeetY - 2, [pose](cairo_t* c) { drawHeroPose(c, pose); }));
+        return smallest;
+    }();
+    return scale;
+}
+
 } // namespace
 
 Art opponentArt(const std::string& stem, int frame)
@@ -853,8 +869,7 @@ Art heroArt(const std::string& frame)
                     // Room on each side of the feet that holds in both the
                     // drawn and the mirrored picture.
                     cairo_translate(cr, FeetX, FeetY);
-                    drawFitted(cr, FeetX - 2, HeroW - (2 * 159.0 - FeetX) - 2, FeetY - 2, HeroH - FeetY - 2,
-                               [pose](cairo_t* c) { drawHeroPose(c, pose); });
+                    drawScaled(cr, heroScale(), HeroH - FeetY - 2, [pose](cairo_t* c) { drawHeroPose(c, pose); });
                 }};
     }
     return {};

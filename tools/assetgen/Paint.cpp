@@ -44,7 +44,9 @@ cairo_surface_t* paintSurface(int width, int height, const Draw& draw)
     return canvas.take();
 }
 
-void drawFitted(cairo_t* cr, double left, double right, double up, double down, const Draw& draw)
+namespace {
+
+cairo_surface_t* record(const Draw& draw, double& x, double& y, double& w, double& h)
 {
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* rc = cairo_create(recording);
@@ -52,8 +54,12 @@ void drawFitted(cairo_t* cr, double left, double right, double up, double down, 
     cairo_set_line_cap(rc, CAIRO_LINE_CAP_ROUND);
     draw(rc);
     cairo_destroy(rc);
-    double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    return recording;
+}
+
+double scaleFor(double x, double y, double w, double h, double left, double right, double up, double down)
+{
     double scale = 1.0;
     if (x < 0)
         scale = std::min(scale, left / -x);
@@ -65,6 +71,23 @@ void drawFitted(cairo_t* cr, double left, double right, double up, double down, 
         scale = std::min(scale, (up + down) / h);
     if (scale * (y + h) <= down && y < 0)
         scale = std::min(scale, up / -y);
+    return scale;
+}
+
+} // namespace
+
+double fitScale(double left, double right, double up, double down, const Draw& draw)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_surface_t* recording = record(draw, x, y, w, h);
+    cairo_surface_destroy(recording);
+    return scaleFor(x, y, w, h, left, right, up, down);
+}
+
+void drawScaled(cairo_t* cr, double scale, double down, const Draw& draw)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_surface_t* recording = record(draw, x, y, w, h);
     double lift = std::min(0.0, down - scale * (y + h));
     cairo_save(cr);
     cairo_translate(cr, 0, lift);
@@ -73,6 +96,14 @@ void drawFitted(cairo_t* cr, double left, double right, double up, double down, 
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(recording);
+}
+
+void drawFitted(cairo_t* cr, double left, double right, double up, double down, const Draw& draw)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_surface_t* recording = record(draw, x, y, w, h);
+    cairo_surface_destroy(recording);
+    drawScaled(cr, scaleFor(x, y, w, h, left, right, up, down), down, draw);
 }
 
 bool writePng(const std::string& path, cairo_surface_t* surface)

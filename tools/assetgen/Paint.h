@@ -30,6 +30,9 @@ cairo_surface_t* paintSurface(int width, int height, const Draw& draw);
 // Draws around an anchor at the origin, shrunk about that anchor just
 // enough that the ink stays within the given room on each side of it.
 void drawFitted(cairo_t* cr, double left, double right, double up, double down, const Draw& draw);
+// The two halves of the above, for drawings that must share one scale.
+double fitScale(double left, double right, double up, double down, const Draw& draw);
+void drawScaled(cairo_t* cr, double scale, double down, const Draw& draw);
 bool writePng(const std::string& path, cairo_surface_t* surface);
 
 // Colours are 0xRRGGBB.
