@@ -20,6 +20,7 @@ protected:
     }
     void TearDown() override
     {
+        m_Root.reset(); // its textures go while the context is current
         FontCache::getInstance().removeAll();
         RenderTest::TearDown();
     }

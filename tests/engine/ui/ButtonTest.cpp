@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        m_Scene->removeAllChildren(); // the buttons' textures go while the context is current
         FontCache::getInstance().removeAll();
         RenderTest::TearDown();
     }
