@@ -9,8 +9,10 @@ enum GoogleLeaderBoardType : int32_t {
     GoogleLeaderBoardTypeUnlimitRecord = 1,
 };
 
-// The game-services side that Native forwards to: the host bridge on a
-// device, a recording double in tests. Installed with Native::setGameServices.
+// Where Native's score submissions and achievement unlocks go once the off
+// switch and the unlock memory have let them through: the game-services
+// adapter unless another is installed with Native::setGameServices (tests
+// install a recording double). Main thread only.
 class GameServices {
 public:
     virtual ~GameServices() = default;

@@ -1,46 +1,166 @@
 #include "Platform/Native.h"
 
 #include "Manager/StatusManager.h"
+#include "Platform/GPGSAndroidAdapter.h"
 #include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 
-#include <map>
+#include <atomic>
 
 namespace {
 
+// Atomic: the entry points may look at the host from the host's own thread.
+std::atomic<HostActivity*> s_Host{nullptr};
+HostHandles s_Handles;
+UnityAdsAdapterDelegate* s_AdDelegate = nullptr;
+ServicesConfig s_Config;
 GameServices* s_Services = nullptr;
 
-// Until the deployment configuration is read, ids name their role.
-std::vector<std::string> placeholderIds(Native::AchievementFamily family)
-{
-    std::vector<std::string> ids;
-    switch (family) {
-    case Native::AchievementFamily::AreaStars:
-        for (const char* speed : {"1x", "2x"}) {
-            for (int area = 1; area <= 5; ++area) {
-                ids.push_back("area_" + std::to_string(area) + "_" + speed + "_all_stars");
+// The default destination of submissions and unlocks: the adapter, with the
+// unlock remembered once the kit confirms it.
+class AdapterServices final : public GameServices {
+public:
+    void submitScore(GoogleLeaderBoardType type, uint64_t score) override
+    {
+        const std::string leaderboardId = Native::getLeaderboardIdByType(type);
+        GPGSAndroidAdapter::GetInstance()->SubmitHighScore(leaderboardId, score);
+    }
+
+    void unlockAchievement(const std::string& achievementId) override
+    {
+        GPGSAndroidAdapter* adapter = GPGSAndroidAdapter::GetInstance();
+        adapter->UnlockAchievement(achievementId);
+        adapter->Fetch(achievementId, [achievementId](const GameServicesKit::FetchAnswer& answer) {
+            if (answer.status == GameServicesKit::StatusValid &&
+                answer.state == GameServicesKit::AchievementStateUnlocked) {
+                engine::UserDefault& store = engine::UserDefault::getInstance();
+                store.setBoolForKey(achievementId, true);
+                store.flush();
             }
-        }
-        break;
+        });
     }
-    return ids;
+};
+AdapterServices s_AdapterServices;
+
+GameServices& services()
+{
+    return s_Services != nullptr ? *s_Services : s_AdapterServices;
 }
 
-std::map<Native::AchievementFamily, std::vector<std::string>>& achievementIds()
+int64_t addressOf(const UnityAdsAdapterDelegate* delegate)
 {
-    static std::map<Native::AchievementFamily, std::vector<std::string>> ids;
-    return ids;
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(delegate));
 }
 
-const std::vector<std::string>& idsOf(Native::AchievementFamily family)
+bool isGameServicesOff()
 {
-    std::vector<std::string>& ids = achievementIds()[family];
-    if (ids.empty()) {
-        ids = placeholderIds(family);
-    }
-    return ids;
+    return StatusManager::getInstance()->isGPGSOff();
 }
 
 } // namespace
+
+void Native::setHostActivity(HostActivity* host, const HostHandles& handles)
+{
+    s_Host.store(host);
+    s_Handles = handles;
+    s_AdDelegate = nullptr;
+}
+
+HostActivity* Native::getHostActivity()
+{
+    return s_Host.load();
+}
+
+HostHandles Native::getHostHandles()
+{
+    return s_Handles;
+}
+
+std::string Native::getPlacementIdByType(int32_t type)
+{
+    return type == UnityAdsAdapterTypeRewardedVideo ? "rewardedVideo" : "video";
+}
+
+void Native::setUnityAdsAdapterDelegate(UnityAdsAdapterDelegate* delegate)
+{
+    HostActivity* host = s_Host.load();
+    if (host == nullptr || !host->setUnityAdsDelegate(addressOf(delegate))) {
+        engine::log("Native::setUnityAdsAdapterDelegate call setUnityAdsDelegate() failed.");
+        return;
+    }
+    s_AdDelegate = delegate;
+}
+
+void Native::withdrawUnityAdsAdapterDelegate(UnityAdsAdapterDelegate* delegate)
+{
+    if (delegate == nullptr || s_AdDelegate != delegate) {
+        return;
+    }
+    s_AdDelegate = nullptr;
+    if (HostActivity* host = s_Host.load()) {
+        host->setUnityAdsDelegate(0);
+    }
+}
+
+bool Native::isUnityAdsReady(UnityAdsAdapterType type)
+{
+    HostActivity* host = s_Host.load();
+    return host != nullptr && host->isUnityAdsReady(type);
+}
+
+void Native::showUnityAds(UnityAdsAdapterType type)
+{
+    if (HostActivity* host = s_Host.load()) {
+        host->showUnityAds(type);
+    } else {
+        engine::log("Native::showUnityAds no host");
+    }
+}
+
+void Native::deliverUnityAdsFinish(int64_t delegateAddress, int32_t result)
+{
+    // The host knows only an address; it is trusted only while it names the
+    // delegate registered now, which is withdrawn before it is destroyed.
+    if (s_AdDelegate == nullptr || delegateAddress != addressOf(s_AdDelegate)) {
+        engine::log("nativeDidUnityAdsFinish: no delegate at %lld, result %d dropped",
+                    static_cast<long long>(delegateAddress), result);
+        return;
+    }
+    s_AdDelegate->didUnityAdsFinish(static_cast<UnityAdsAdapterResult>(result));
+}
+
+bool Native::isNetworkAvailable()
+{
+    HostActivity* host = s_Host.load();
+    return host != nullptr && host->isNetworkAvailable();
+}
+
+void Native::faSetCurrentScreen(const std::string& screenName, const std::string& screenClass)
+{
+    if (HostActivity* host = s_Host.load()) {
+        host->faSetCurrentScreen(screenName, screenClass);
+    } else {
+        engine::log("Native::faSetCurrentScreen no host: %s %s", screenName.c_str(), screenClass.c_str());
+    }
+}
+
+void Native::googleSignIn()
+{
+    if (isGameServicesOff()) {
+        return;
+    }
+    GPGSAndroidAdapter::GetInstance()->StartSignIn();
+}
+
+void Native::googleSignOut()
+{
+    GPGSAndroidAdapter::GetInstance()->SignOut();
+}
+
+bool Native::googleIsSignedIn()
+{
+    return GPGSAndroidAdapter::GetInstance()->IsSignedIn();
+}
 
 void Native::setGameServices(GameServices* services)
 {
@@ -52,42 +172,100 @@ GameServices* Native::getGameServices()
     return s_Services;
 }
 
-void Native::setAchievementIds(AchievementFamily family, std::vector<std::string> ids)
-{
-    achievementIds()[family] = std::move(ids);
-}
-
-std::string Native::getAchievementId(AchievementFamily family, int index)
-{
-    const std::vector<std::string>& ids = idsOf(family);
-    if (index < 0 || index >= static_cast<int>(ids.size())) {
-        engine::log("Native::getAchievementId no id for family %d index %d", static_cast<int>(family), index);
-        return {};
-    }
-    return ids[static_cast<size_t>(index)];
-}
-
 void Native::googleSubmitScore(GoogleLeaderBoardType type, uint64_t score)
 {
-    if (StatusManager::getInstance()->isGPGSOff()) {
+    if (isGameServicesOff()) {
         return;
     }
-    if (s_Services == nullptr) {
-        engine::log("Native::googleSubmitScore type:%d score:%llu (no game services)", static_cast<int>(type),
-                    static_cast<unsigned long long>(score));
-        return;
-    }
-    s_Services->submitScore(type, score);
+    services().submitScore(type, score);
+}
+
+void Native::googleShowLeaderBoard(GoogleLeaderBoardType type)
+{
+    GPGSAndroidAdapter::GetInstance()->ShowLeaderboard(getLeaderboardIdByType(type));
+}
+
+void Native::googleShowAllLeaderBoard()
+{
+    GPGSAndroidAdapter::GetInstance()->ShowAllLeaderboard();
+}
+
+void Native::googleShowAllAchievements()
+{
+    GPGSAndroidAdapter::GetInstance()->ShowAllAchievements();
 }
 
 void Native::googleUnlockAchievement(const std::string& achievementId)
 {
-    if (StatusManager::getInstance()->isGPGSOff() || achievementId.empty()) {
+    if (isGameServicesOff()) {
         return;
     }
-    if (s_Services == nullptr) {
-        engine::log("Native::googleUnlockAchievement %s (no game services)", achievementId.c_str());
+    if (achievementId.empty()) {
+        // An id out of range; it must not become a key of the store.
+        engine::log("Native::googleUnlockAchievement no achievement id");
         return;
     }
-    s_Services->unlockAchievement(achievementId);
+    if (engine::UserDefault::getInstance().getBoolForKey(achievementId, false)) {
+        return;
+    }
+    services().unlockAchievement(achievementId);
+}
+
+void Native::googleIncrementAchievement(const std::string& achievementId, uint32_t steps)
+{
+    if (isGameServicesOff()) {
+        return;
+    }
+    GPGSAndroidAdapter::GetInstance()->IncrementAchievement(achievementId, steps);
+}
+
+void Native::googleRevealAchievement(const std::string& achievementId)
+{
+    if (isGameServicesOff()) {
+        return;
+    }
+    GPGSAndroidAdapter::GetInstance()->RevealAchievement(achievementId);
+}
+
+bool Native::loadServicesConfig(const std::string& path)
+{
+    return s_Config.load(path);
+}
+
+ServicesConfig& Native::getServicesConfig()
+{
+    return s_Config;
+}
+
+std::string Native::getAchievementId(AchievementFamily family, int index)
+{
+    std::string id = s_Config.getAchievementId(family, index);
+    if (id.empty()) {
+        engine::log("Native::getAchievementId no id for %s index %d", ServicesConfig::familyName(family), index);
+    }
+    return id;
+}
+
+void Native::setAchievementIds(AchievementFamily family, std::vector<std::string> ids)
+{
+    s_Config.setAchievementIds(family, std::move(ids));
+}
+
+std::string Native::getLeaderboardIdByType(int32_t type)
+{
+    return s_Config.getLeaderboardId(type == GoogleLeaderBoardTypeUnlimitRecord ? 1 : 0);
+}
+
+std::string Native::getUnityAdsGameId()
+{
+    return s_Config.getUnityAdsGameId();
+}
+
+void Native::reset()
+{
+    s_Host.store(nullptr);
+    s_Handles = {};
+    s_AdDelegate = nullptr;
+    s_Config.clear();
+    s_Services = nullptr;
 }

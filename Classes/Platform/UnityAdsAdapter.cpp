@@ -1,0 +1,8 @@
+#include "Platform/UnityAdsAdapter.h"
+
+#include "Platform/Native.h"
+
+UnityAdsAdapterDelegate::~UnityAdsAdapterDelegate()
+{
+    Native::withdrawUnityAdsAdapterDelegate(this);
+}

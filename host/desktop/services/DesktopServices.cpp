@@ -1,0 +1,120 @@
+#include "DesktopServices.h"
+
+#include "AnalyticsSink.h"
+#include "DesktopHostActivity.h"
+#include "DesktopState.h"
+#include "LocalGameServices.h"
+#include "Notice.h"
+#include "Platform/Analytics.h"
+#include "Platform/EntryPoints.h"
+#include "Platform/GPGSAndroidAdapter.h"
+#include "Platform/Native.h"
+#include "engine/base/Log.h"
+
+#include <memory>
+
+namespace host {
+
+namespace {
+
+struct Installed {
+    std::shared_ptr<DesktopState> state;
+    std::unique_ptr<AnalyticsSink> analytics;
+    std::unique_ptr<DesktopHostActivity> activity;
+    std::unique_ptr<LocalGameServicesKit> gameServices;
+};
+
+std::unique_ptr<Installed> s_Installed;
+
+bool applyOptions(const DesktopServicesOptions& options, DesktopState& state)
+{
+    bool known = true;
+    state.adReady = options.adReady;
+    state.networkUp = options.networkUp;
+    if (options.adResult == "completed") {
+        state.adResult = UnityAdsAdapterResultCompleted;
+    } else if (options.adResult == "skipped") {
+        state.adResult = UnityAdsAdapterResultSkipped;
+    } else if (options.adResult == "failed") {
+        state.adResult = UnityAdsAdapterResultError;
+    } else {
+        engine::log("desktop services: unknown advertisement result [%s]", options.adResult.c_str());
+        known = false;
+    }
+    if (options.signInResult == "success") {
+        state.signInStatus = GameServicesKit::StatusValid;
+    } else if (options.signInResult == "failure") {
+        state.signInStatus = GameServicesKit::StatusErrorInternal;
+    } else if (options.signInResult == "cancelled") {
+        state.signInStatus = GameServicesKit::StatusErrorNotAuthorized;
+    } else {
+        engine::log("desktop services: unknown sign-in result [%s]", options.signInResult.c_str());
+        known = false;
+    }
+    return known;
+}
+
+} // namespace
+
+bool installDesktopServices(const DesktopServicesOptions& options)
+{
+    uninstallDesktopServices();
+    auto installed = std::make_unique<Installed>();
+    installed->state = std::make_shared<DesktopState>();
+    const bool known = applyOptions(options, *installed->state);
+    installed->analytics = std::make_unique<AnalyticsSink>(options.saveDir);
+    installed->activity = std::make_unique<DesktopHostActivity>(installed->state, options.adSeconds);
+    installed->gameServices =
+        std::make_unique<LocalGameServicesKit>(installed->state, options.saveDir, options.signInDelay);
+
+    Analytics::setKit(installed->analytics.get());
+    GPGSAndroidAdapter::setKit(installed->gameServices.get());
+    void* activity = installed->activity.get();
+    Native::setHostActivity(installed->activity.get(), HostHandles{nullptr, nullptr, activity});
+    s_Installed = std::move(installed);
+
+    // What the phone's host activity does as it starts.
+    engine::log("desktop host: advertising service started with game id [%s]", nativeGetUnityAdsId().c_str());
+    nativeOnActivityCreated(activity, nullptr);
+    nativeInitGPGS(activity);
+    nativeOnActivityStarted(activity);
+    nativeOnActivityResumed(activity);
+    return known;
+}
+
+void uninstallDesktopServices()
+{
+    if (!s_Installed) {
+        return;
+    }
+    void* activity = s_Installed->activity.get();
+    nativeOnActivityPaused(activity);
+    nativeOnActivityStopped(activity);
+    nativeOnActivityDestroyed(activity);
+    // The services object belongs to the adapter; it goes with it.
+    GPGSAndroidAdapter::DestroyInstance();
+    GPGSAndroidAdapter::setKit(nullptr);
+    Native::setHostActivity(nullptr);
+    Analytics::setKit(nullptr);
+    s_Installed.reset();
+}
+
+bool desktopServicesHandleBack()
+{
+    Notice* notice = Notice::top();
+    return notice != nullptr && notice->backPressed();
+}
+
+bool desktopServicesShowingNotice()
+{
+    return Notice::top() != nullptr;
+}
+
+void setDesktopNetworkUp(bool up)
+{
+    if (s_Installed) {
+        s_Installed->state->networkUp = up;
+    }
+}
+
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace host {
+
+// How the desktop stand-ins of the platform services behave. Each field maps
+// onto one command-line option of the program.
+struct DesktopServicesOptions {
+    // --ad-ready yes|no: a rewarded advertisement can be shown (also needs the network).
+    bool adReady = true;
+    // --ad-result completed|skipped|failed: how it ends. completed grants the
+    // reward (result 1), skipped shows it without reward (0), failed shows
+    // nothing and reports an error (2).
+    std::string adResult = "completed";
+    // --network up|down: the network state. Down also makes sign-in end
+    // with "Error timeout" and keeps the game-services screens shut.
+    bool networkUp = true;
+    // --sign-in success|failure|cancelled: how a sign-in ends: "Success",
+    // "Error Internal" or "Error not authorized" (the player closed it).
+    std::string signInResult = "success";
+    // --save-dir, or the per-user data folder: holds GameServices.sqlite and
+    // analytics.jsonl. Empty keeps both in memory / nowhere.
+    std::string saveDir;
+    // Length of the advertisement's countdown, in seconds of frame time.
+    float adSeconds = 5.0f;
+    // How long a sign-in takes, in wall-clock time on the services' thread.
+    std::chrono::milliseconds signInDelay{800};
+};
+
+// Installs the stand-ins as the host activity, the game-services kit and the
+// analytics kit, then plays the host activity's start-up: it asks for the
+// advertising game id and calls the entry points of the activity's creation
+// and of the game services' start-up (a silent sign-in follows).
+// Call on the main thread once the director exists and the deployment
+// configuration is read (Native::loadServicesConfig), before the game's
+// launch calls Analytics::initialize(). False, with one log line, when an
+// option has a value it does not know; the default is used for it.
+bool installDesktopServices(const DesktopServicesOptions& options);
+// Undoes it: the services' threads are joined and their notices closed.
+// Call on the main thread before the director is destroyed.
+void uninstallDesktopServices();
+
+// The Back key goes here first: true when a full-screen notice of the
+// stand-ins took it (a list closes, an advertisement keeps running), so the
+// host must not pass it on to the game.
+bool desktopServicesHandleBack();
+// Whether a notice of the stand-ins covers the game now.
+bool desktopServicesShowingNotice();
+
+// Changes the network state while the game runs (for demos and tests).
+void setDesktopNetworkUp(bool up);
+
+} // namespace host

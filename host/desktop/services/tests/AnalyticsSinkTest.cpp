@@ -1,0 +1,62 @@
+#include "AnalyticsSink.h"
+
+#include "DesktopServicesTest.h"
+#include "Manager/SpeedMode.h"
+#include "Platform/AnalyticsEvents.h"
+#include "Platform/Native.h"
+
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using AnalyticsSinkTest = DesktopServicesTest;
+
+std::vector<std::string> linesOf(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(AnalyticsSinkTest, AnEventIsOneJsonObjectWithItsParametersInOrder)
+{
+    const AnalyticsParameter parameters[] = {
+        {"item_name", std::string("say \"hi\"\\\n")}, {"value", int32_t{3}}, {"x", 1.0}, {"y", 0.25}, {"z", 1e21}};
+    EXPECT_EQ(host::AnalyticsSink::formatLine("T", "e", parameters, 5),
+              R"({"time":"T","event":"e","parameters":{"item_name":"say \"hi\"\\\n","value":3,"x":1.0,"y":0.25,)"
+              R"("z":1e+21}})");
+}
+
+TEST_F(AnalyticsSinkTest, EventsAndScreenReportsAreAppendedToTheSaveFolder)
+{
+    ASSERT_TRUE(host::installDesktopServices(options()));
+    const std::filesystem::path file = m_SaveDir / "analytics.jsonl";
+    AnalyticsEvents::earnVirtualCurrency(3, Speed2x, 40);
+    AnalyticsEvents::screenGame(); // relayed by the host's thread
+    ASSERT_TRUE(stepUntil([&] { return linesOf(file).size() == 2; }));
+
+    const std::vector<std::string> lines = linesOf(file);
+    const std::regex time(R"(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z",)");
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_search(line, time)) << line;
+    }
+    EXPECT_NE(lines[0].find(R"("event":"earn_virtual_currency","parameters":{"virtual_currency_name":"coin",)"
+                            R"("value":40,"stage_3_2x":1.0}})"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(R"("event":"screen_view","parameters":{"screen_name":"game","screen_class":"GameLayer"}})"),
+              std::string::npos)
+        << lines[1];
+
+    // A later run appends.
+    host::uninstallDesktopServices();
+    ASSERT_TRUE(host::installDesktopServices(options()));
+    AnalyticsEvents::pauseButtonClick();
+    EXPECT_EQ(linesOf(file).size(), 3u);
+}
+
+} // namespace
