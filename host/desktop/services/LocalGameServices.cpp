@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace host {
 namespace {
 
 using Kit = GameServicesKit;
+
+// The endless stage's record is milliseconds, shown as the game shows it.
+std::string formatMillis(int64_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
 
 // What lives on the services' thread: the database and the worker. Shared
 // with the main thread's screens, which hold it weakly; always destroyed on
@@ -289,17 +299,28 @@ private:
 
     void showLeaderboards(const std::vector<std::string>& ids, Kit::ScreenClosedCallback closed)
     {
-        std::vector<std::pair<std::string, std::string>> entries;
+        struct Entry {
+            std::string id;
+            std::string title;
+            bool isTime;
+        };
+        std::vector<Entry> entries;
+        const std::string record = Native::getLeaderboardIdByType(GoogleLeaderBoardTypeUnlimitRecord);
         for (const std::string& id : ids) {
-            entries.emplace_back(id, Native::getServicesConfig().getTitle(id));
+            entries.push_back({id, Native::getServicesConfig().getTitle(id), id == record});
         }
         openScreen(
             "LEADERBOARDS", "SELECT id, best FROM leaderboards",
             [entries](const std::map<std::string, int64_t>& best) {
                 std::vector<std::string> rows;
-                for (const auto& [id, title] : entries) {
-                    const auto found = best.find(id);
-                    rows.push_back(title + ": " + (found == best.end() ? "-" : std::to_string(found->second)));
+                for (const Entry& entry : entries) {
+                    const auto found = best.find(entry.id);
+                    if (found == best.end()) {
+                        rows.push_back(entry.title + ": -");
+                    } else {
+                        rows.push_back(entry.title + ": " +
+                                       (entry.isTime ? formatMillis(found->second) : std::to_string(found->second)));
+                    }
                 }
                 return rows;
             },

@@ -123,7 +123,7 @@ TEST_F(LocalGameServicesTest, TheScreensListEveryEntryAndCloseOnATapOrBack)
     Native::googleShowAllLeaderBoard();
     ASSERT_TRUE(stepUntil([&] { return openList() != nullptr; }));
     EXPECT_EQ(openList()->getRows(),
-              (std::vector<std::string>{"leaderboard_total_stars: -", "leaderboard_unlimit_record: 61250"}));
+              (std::vector<std::string>{"leaderboard_total_stars: -", "leaderboard_unlimit_record: 01:01.250"}));
     EXPECT_TRUE(host::desktopServicesHandleBack());
     EXPECT_FALSE(host::desktopServicesShowingNotice());
     EXPECT_FALSE(host::desktopServicesHandleBack()) << "nothing left to close";
