@@ -220,13 +220,15 @@ void SdlWindow::handleEvent(const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
-        if (event.key.repeat == 0 && mapKey(event.key.keysym.sym) != KeyCode::None) {
-            director->handleKeyPressed(mapKey(event.key.keysym.sym));
+        if (const KeyCode key = mapKey(event.key.keysym.sym);
+            event.key.repeat == 0 && key != KeyCode::None && !(m_KeyFilter && m_KeyFilter(key, false))) {
+            director->handleKeyPressed(key);
         }
         break;
     case SDL_KEYUP:
-        if (mapKey(event.key.keysym.sym) != KeyCode::None) {
-            director->handleKeyReleased(mapKey(event.key.keysym.sym));
+        if (const KeyCode key = mapKey(event.key.keysym.sym);
+            key != KeyCode::None && !(m_KeyFilter && m_KeyFilter(key, true))) {
+            director->handleKeyReleased(key);
         }
         break;
     default: break;

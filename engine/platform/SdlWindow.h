@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/events/EventListener.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ public:
     void setForegroundHook(std::function<void()> hook) { m_ForegroundHook = std::move(hook); }
     // Called when the window is closed; the loop stops either way.
     void setQuitHook(std::function<void()> hook) { m_QuitHook = std::move(hook); }
+    // Sees every game key first (released: false on press, true on release);
+    // returning true keeps it from the game, as a host's own overlay does.
+    void setKeyFilter(std::function<bool(KeyCode key, bool released)> filter) { m_KeyFilter = std::move(filter); }
 
     // Handles every pending event; false once the window was asked to close.
     bool pollEvents();
@@ -100,6 +104,7 @@ private:
     std::function<void()> m_BackgroundHook;
     std::function<void()> m_ForegroundHook;
     std::function<void()> m_QuitHook;
+    std::function<bool(KeyCode, bool)> m_KeyFilter;
 };
 
 } // namespace engine
