@@ -71,7 +71,6 @@ protected:
     BuffInfo() = default;
 
 private:
-    void showBuff();
     int shownCost() const;
     void setLook(bool icon, bool check, bool lock, bool adLock);
 
