@@ -37,30 +37,37 @@ const char* levelName(LogLevel level)
 
 void emit(LogLevel level, const char* format, va_list args)
 {
+    LogState& s = state();
+    {
+        // Lines nobody will read cost no formatting and no allocation.
+        std::lock_guard lock(s.mutex);
+        if (level < s.level || (!s.toStderr && s.sinks.empty())) {
+            return;
+        }
+    }
     char buffer[1024];
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
-    std::string line;
+    const char* text = n > 0 ? buffer : "";
+    std::string longLine;
     if (n >= static_cast<int>(sizeof buffer)) {
-        line.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(line.data(), line.size(), format, args);
-        line.resize(static_cast<size_t>(n));
-    } else {
-        line = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+        longLine.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(longLine.data(), longLine.size(), format, args);
+        longLine.resize(static_cast<size_t>(n));
+        text = longLine.c_str();
     }
 
-    LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (level < s.level) {
-        return;
-    }
     if (s.toStderr) {
-        std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
+        std::fprintf(stderr, "[%s] %s\n", levelName(level), text);
     }
-    for (auto& [id, sink] : s.sinks) {
-        sink(level, line);
+    if (!s.sinks.empty()) {
+        const std::string line = longLine.empty() ? std::string(text) : longLine;
+        for (auto& [id, sink] : s.sinks) {
+            sink(level, line);
+        }
     }
 }
 
