@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace engine {
@@ -7,6 +8,13 @@ namespace engine {
 namespace {
 
 TextureCache* g_Instance = nullptr;
+
+// Sheets in different folders name shared pages by relative paths
+// ("res/npc/../pages/play_1.png"); one key per file keeps one texture per page.
+std::string cacheKey(const std::string& path)
+{
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
 
 } // namespace
 
@@ -26,19 +34,20 @@ void TextureCache::destroyInstance()
 
 Texture* TextureCache::addImage(const std::string& path)
 {
-    if (Texture* known = getTextureForKey(path)) {
+    const std::string key = cacheKey(path);
+    if (Texture* known = getTextureForKey(key)) {
         return known;
     }
-    Texture* texture = Texture::createWithFile(path);
+    Texture* texture = Texture::createWithFile(key);
     if (texture) {
-        m_Textures.emplace(path, texture);
+        m_Textures.emplace(key, texture);
     }
     return texture;
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const
 {
-    auto it = m_Textures.find(path);
+    auto it = m_Textures.find(cacheKey(path));
     return it == m_Textures.end() ? nullptr : it->second.get();
 }
 
@@ -49,7 +58,7 @@ void TextureCache::removeTexture(Texture* texture)
 
 void TextureCache::removeTextureForKey(const std::string& path)
 {
-    m_Textures.erase(path);
+    m_Textures.erase(cacheKey(path));
 }
 
 void TextureCache::removeUnusedTextures()

@@ -203,3 +203,16 @@ TEST_F(SheetTest, RemovingSheetDropsOnlyItsFrames)
     render(sprite);
     EXPECT_TRUE(near(pixel(41, 45), Red)) << "the sprite still holds its frame and texture";
 }
+
+// Sheets in sibling folders share one page through "../": one texture, so
+// their frames draw in one batch.
+TEST_F(SheetTest, SheetsSharingAPageByRelativePathShareOneTexture)
+{
+    writePng("sheets/pages/shared.png", 64, 32, atlas);
+    writeFile("sheets/npc/a.plist", makePlist("../pages/shared.png", {Plain}));
+    writeFile("sheets/game/b.plist", makePlist("../pages/shared.png", {Turned}));
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/npc/a.plist"));
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/game/b.plist"));
+    EXPECT_EQ(cache().getSpriteFrameByName("plain.png")->getTexture(),
+              cache().getSpriteFrameByName("turned.png")->getTexture());
+}
