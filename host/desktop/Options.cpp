@@ -51,6 +51,10 @@ Running without a display:
   --headless             no window: an offscreen surface, fixed 1/60 s steps
   --frames N             headless: stop after N frames
   --screenshot FILE      headless: save the last frame as PNG
+  --autoplay             headless: a built-in player plays the campaign
+  --autoplay-until N     headless: the built-in player stops after stage N
+  --monkey N             headless: N random input events over every screen
+                         (with --seed S to repeat a run)
 
 Stand-ins of the platform services:
   --ad-ready yes|no      whether a rewarded advertisement is ready (default yes)
@@ -71,6 +75,7 @@ ParseResult parseOptions(const std::vector<std::string>& args)
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},     {"--version", &o.version}, {"--verbose", &o.verbose},
         {"--fullscreen", &o.fullscreen}, {"--mute", &o.mute}, {"--headless", &o.headless},
+        {"--autoplay", &o.autoplay},
     };
     const std::map<std::string, Handler> valued = {
         {"--lang", [&](const std::string& v) -> std::string {
@@ -122,6 +127,23 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         {"--screenshot", [&](const std::string& v) -> std::string {
              o.screenshot = v;
              return v.empty() ? "--screenshot needs a file name" : "";
+         }},
+        {"--autoplay-until", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 27, n)) {
+                 return "--autoplay-until takes a stage number from 1 to 27, not '" + v + "'";
+             }
+             o.autoplay = true;
+             o.autoplayUntil = static_cast<int>(n);
+             return {};
+         }},
+        {"--monkey", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 100000000, n)) {
+                 return "--monkey takes a positive number of events, not '" + v + "'";
+             }
+             o.monkey = static_cast<int>(n);
+             return {};
          }},
         {"--ad-ready", [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"yes", "no"})) {
@@ -187,8 +209,10 @@ ParseResult parseOptions(const std::vector<std::string>& args)
             return result;
         }
     }
-    if (!o.headless && (o.frames > 0 || !o.screenshot.empty())) {
-        result.error = "--frames and --screenshot need --headless";
+    if (!o.headless && (o.frames > 0 || !o.screenshot.empty() || o.autoplay || o.monkey > 0)) {
+        result.error = "--frames, --screenshot, --autoplay and --monkey need --headless";
+    } else if (o.autoplay && o.monkey > 0) {
+        result.error = "--autoplay and --monkey cannot run together";
     }
     return result;
 }

@@ -25,6 +25,11 @@ struct Options {
     int frames = 0;        // headless: frames to run, 0 = until the game ends
     std::string screenshot;
 
+    // Automatic play, headless only.
+    bool autoplay = false;
+    int autoplayUntil = 0;  // 0: the whole campaign
+    int monkey = 0;         // number of random input events; 0: off
+
     // Stand-ins of the platform services.
     bool adReady = true;
     std::string adResult = "completed"; // completed | skipped | failed

@@ -52,6 +52,9 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--frames", "10"}, "need --headless"},
         {{"--mute=yes"}, "--mute takes no value"},
         {{"--network", "sideways"}, "--network takes up or down"},
+        {{"--monkey", "100"}, "need --headless"},
+        {{"--headless", "--autoplay", "--monkey", "5"}, "cannot run together"},
+        {{"--headless", "--autoplay-until", "30"}, "--autoplay-until takes a stage number"},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions(c.args);
@@ -64,7 +67,8 @@ TEST(Options, UsageListsEveryOption)
     const std::string text = host::usage("kestomar");
     for (const char* option : {"--help", "--version", "--verbose", "--lang", "--save-dir", "--res", "--fullscreen",
                                "--mute", "--seed", "--stage", "--speed", "--headless", "--frames", "--screenshot",
-                               "--ad-ready", "--ad-result", "--network", "--sign-in"}) {
+                               "--ad-ready", "--ad-result", "--network", "--sign-in", "--autoplay",
+                               "--autoplay-until", "--monkey"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
