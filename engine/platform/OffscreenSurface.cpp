@@ -101,12 +101,18 @@ OffscreenSurface::~OffscreenSurface()
     if (!m_Display) {
         return;
     }
-    if (eglGetCurrentContext() == m_Context) {
+    for (void* fence : m_Frames) {
+        eglDestroySync(m_Display, fence);
+    }
+    const bool current = eglGetCurrentContext() == m_Context;
+    if (current) {
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     eglDestroySurface(m_Display, m_Surface);
     eglDestroyContext(m_Display, m_Context);
-    eglReleaseThread();
+    if (current) {
+        eglReleaseThread();
+    }
 }
 
 bool OffscreenSurface::makeCurrent()
@@ -121,6 +127,18 @@ bool OffscreenSurface::makeCurrent()
 void OffscreenSurface::swapBuffers()
 {
     eglSwapBuffers(m_Display, m_Surface);
+    EGLSync fence = eglCreateSync(m_Display, EGL_SYNC_FENCE, nullptr);
+    if (fence == EGL_NO_SYNC) {
+        // Without fences the frame is finished here, which is slower but bounded too.
+        eglWaitClient();
+        return;
+    }
+    m_Frames.push_back(fence);
+    while (m_Frames.size() > MaxFramesInFlight) {
+        eglClientWaitSync(m_Display, m_Frames.front(), EGL_SYNC_FLUSH_COMMANDS_BIT, EGL_FOREVER);
+        eglDestroySync(m_Display, m_Frames.front());
+        m_Frames.pop_front();
+    }
 }
 
 } // namespace engine

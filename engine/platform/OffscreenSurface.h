@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 
 namespace engine {
@@ -20,8 +22,12 @@ public:
     OffscreenSurface& operator=(const OffscreenSurface&) = delete;
 
     bool makeCurrent();
-    // Hands the frame on; for a pbuffer this only finishes the GL work.
+    // Hands the frame on. Like a swap chain, at most MaxFramesInFlight frames
+    // are queued: the rasteriser works on one frame while the next is built,
+    // and a program that never reads back cannot queue frames without bound.
     void swapBuffers();
+
+    static constexpr size_t MaxFramesInFlight = 2;
 
     int getWidth() const { return m_Width; }
     int getHeight() const { return m_Height; }
@@ -33,6 +39,8 @@ private:
     void* m_Display = nullptr;
     void* m_Context = nullptr;
     void* m_Surface = nullptr;
+    // One fence per queued frame, oldest first.
+    std::deque<void*> m_Frames;
     int m_Width = 0;
     int m_Height = 0;
 };

@@ -42,6 +42,31 @@ void main()
 }
 )";
 
+// For batches whose vertices are all opaque white (most sprites): the
+// software rasteriser pays per pixel for every varying and multiply.
+const char* const PlainVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position * u_scale + u_offset, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const PlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* const FragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -76,9 +101,9 @@ struct Program {
     GLint texture = -1;
     GLint threshold = -1;
 
-    bool build(const char* fragment)
+    bool build(const char* vertex, const char* fragment)
     {
-        if (!shader.build(VertexShader, fragment)) {
+        if (!shader.build(vertex, fragment)) {
             return false;
         }
         scale = shader.uniformLocation("u_scale");
@@ -126,6 +151,7 @@ int roundToPixel(float value)
 
 struct Renderer::Impl {
     Program normal;
+    Program plain;
     Program alphaTest;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -145,6 +171,14 @@ struct Renderer::Impl {
     const Program* usedProgram = nullptr;
     GLuint boundTexture = 0;
     BlendFunc blend;
+
+    void use(const Program& program)
+    {
+        if (&program != usedProgram) {
+            GL_CHECK(glUseProgram(program.shader.getName()));
+            usedProgram = &program;
+        }
+    }
 
     ~Impl()
     {
@@ -207,7 +241,8 @@ bool Renderer::init()
         return true;
     }
     Impl& impl = *m_Impl;
-    if (!impl.normal.build(FragmentShader) || !impl.alphaTest.build(AlphaTestFragmentShader)) {
+    if (!impl.normal.build(VertexShader, FragmentShader) || !impl.plain.build(PlainVertexShader, PlainFragmentShader) ||
+        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader)) {
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
@@ -319,7 +354,7 @@ void Renderer::beginFrame(const Color4F& clear)
 
     const float scaleX = m_DesignSize.width > 0.0f ? 2.0f / m_DesignSize.width : 0.0f;
     const float scaleY = m_DesignSize.height > 0.0f ? 2.0f / m_DesignSize.height : 0.0f;
-    for (Program* program : {&impl.normal, &impl.alphaTest}) {
+    for (Program* program : {&impl.normal, &impl.plain, &impl.alphaTest}) {
         GL_CHECK(glUseProgram(program->shader.getName()));
         GL_CHECK(glUniform2f(program->scale, scaleX, scaleY));
         GL_CHECK(glUniform2f(program->offset, -1.0f, -1.0f));
@@ -426,6 +461,25 @@ void Renderer::drawSolidRect(const AffineTransform& transform, const Rect& local
     drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color));
 }
 
+namespace {
+
+bool allOpaqueWhite(const QuadVertices* quads, size_t count)
+{
+    static_assert(sizeof(Color4B) == sizeof(uint32_t));
+    for (size_t i = 0; i < count; ++i) {
+        for (const Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
+            uint32_t rgba = 0;
+            std::memcpy(&rgba, &v->color, sizeof(rgba));
+            if (rgba != 0xffffffffu) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void Renderer::flush()
 {
     Impl& impl = *m_Impl;
@@ -436,15 +490,14 @@ void Renderer::flush()
     GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.quadCount * sizeof(QuadVertices)),
                           impl.quads.data(), GL_STREAM_DRAW));
     const bool alphaTest = impl.writingStencil && impl.clips.back().alphaThreshold < 1.0f;
-    const Program* program = alphaTest ? &impl.alphaTest : &impl.normal;
-    if (program != impl.usedProgram) {
-        GL_CHECK(glUseProgram(program->shader.getName()));
-        impl.usedProgram = program;
-    }
     if (alphaTest) {
-        GL_CHECK(glUniform1f(program->threshold, impl.clips.back().alphaThreshold));
+        impl.use(impl.alphaTest);
+        GL_CHECK(glUniform1f(impl.alphaTest.threshold, impl.clips.back().alphaThreshold));
     }
     for (const DrawCommand& command : impl.commands) {
+        if (!alphaTest) {
+            impl.use(allOpaqueWhite(&impl.quads[command.first], command.count) ? impl.plain : impl.normal);
+        }
         if (command.texture != impl.boundTexture) {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, command.texture));
             impl.boundTexture = command.texture;
@@ -601,8 +654,11 @@ std::vector<Color4B> Renderer::readPixels(int x, int y, int width, int height)
 
 Color4B Renderer::readPixel(int x, int y)
 {
-    const std::vector<Color4B> pixels = readPixels(x, y, 1, 1);
-    return pixels.empty() ? Color4B{} : pixels.front();
+    flush();
+    Color4B pixel{0, 0, 0, 0};
+    GL_CHECK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GL_CHECK(glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel));
+    return pixel;
 }
 
 bool Renderer::savePNG(const std::string& path)

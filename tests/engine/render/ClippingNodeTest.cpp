@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
@@ -188,6 +189,41 @@ TEST_F(ClippingTest, GroupStencilUsesAllItsChildren)
     clipper->addChild(content());
     render(clipper);
     expectRow([](float x) { return !((x > 10 && x < 30) || (x > 60 && x < 80)); }, {10, 30, 60, 80}, "group");
+}
+
+// Text as a stencil: an inverted clipper keeps an overlay off the glyphs of
+// a label (and its icon), which are drawn on the page the sprites use.
+TEST_F(ClippingTest, LabelGlyphsCutInvertedStencil)
+{
+    writePng("page.png", 32, 32, [](int x, int y) { return x < 10 && y < 10 ? White : Clear; });
+    writeFile("font.fnt", "info face=\"T\" size=10\n"
+                          "common lineHeight=10 base=10 scaleW=32 scaleH=32 pages=1\n"
+                          "page id=0 file=\"page.png\"\n"
+                          "chars count=1\n"
+                          "char id=65 x=0 y=0 width=10 height=10 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n");
+    Node* group = Node::create();
+    Label* label = Label::createWithBMFont("font.fnt", "AA");
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint({0, 0});
+    label->setPosition(30, 45);
+    group->addChild(label);
+    Sprite* icon = Sprite::create("square.png");
+    icon->setScale(0.2f); // 10 x 10 around (75, 50)
+    icon->setPosition(75, 50);
+    group->addChild(icon);
+    Node* root = Node::create();
+    root->addChild(group);
+    ClippingNode* clipper = ClippingNode::create(group);
+    clipper->setInverted(true);
+    clipper->setAlphaThreshold(0.5f);
+    clipper->addChild(content());
+    root->addChild(clipper);
+    render(root);
+    ASSERT_EQ(label->getContentSize(), Size(20, 10));
+    // The glyphs and the icon are drawn white; the overlay shows everywhere else.
+    expectColors([](float x) { return (x > 30 && x < 50) || (x > 70 && x < 80) ? White : Green; }, {30, 50, 70, 80},
+                 "label stencil");
+    EXPECT_TRUE(near(pixel(40, 80), Green));
 }
 
 // The same node can be drawn in the scene and also serve as a stencil

@@ -50,6 +50,7 @@ struct CoverageCase {
     float rotation;
     Vec2 position;
     Pose parent;
+    bool flippedX = false;
 };
 
 void PrintTo(const CoverageCase& c, std::ostream* os)
@@ -83,6 +84,7 @@ TEST_P(SpriteCoverage, CoversExactlyTheTransformedRectangle)
     sprite->setScale(c.scale.x, c.scale.y);
     sprite->setRotation(c.rotation);
     sprite->setPosition(c.position);
+    sprite->setFlippedX(c.flippedX);
     parent->addChild(sprite);
     render(parent);
 
@@ -103,7 +105,7 @@ TEST_P(SpriteCoverage, CoversExactlyTheTransformedRectangle)
                 continue;
             }
             const bool in = p.x > 0 && p.x < W && p.y > 0 && p.y < H;
-            const Color4B expected = in ? quadrantColor(p.x, p.y, W, H) : Black;
+            const Color4B expected = in ? quadrantColor(c.flippedX ? W - p.x : p.x, p.y, W, H) : Black;
             const Color4B got = pixels[static_cast<size_t>(y * Width + x)];
             inside += in ? 1 : 0;
             if (!near(got, expected)) {
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    {2, 1},
                                    15,
                                    {20, 10},
-                                   Pose{{40, 30}, 45, {1.5f, 1.5f}, {}}}),
+                                   Pose{{40, 30}, 45, {1.5f, 1.5f}, {}}},
+                      CoverageCase{"FlippedInsideTheNode", {0.2f, 0.5f}, {2, 2}, 10, {40, 50}, {}, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 namespace {
@@ -224,6 +227,7 @@ TEST_F(RenderTest, BatchesBySharedTextureAndBlend)
         {"a layer splits a run", {'a', 'a', 'L', 'a', 'a'}, 3},
         {"layers batch together", {'L', 'L', 'L'}, 1},
         {"blend change splits", {'a', '+', 'a'}, 3},
+        {"tinted and plain share a batch", {'a', 't', 'a'}, 1},
     };
     for (const Case& c : cases) {
         Node* root = Node::create();
@@ -237,6 +241,9 @@ TEST_F(RenderTest, BatchesBySharedTextureAndBlend)
                 if (kind == '+') {
                     sprite->setBlendFunc(BlendFunc::Additive);
                 }
+                if (kind == 't') {
+                    sprite->setColor({0, 0, 255});
+                }
                 node = sprite;
             }
             node->setPosition(static_cast<float>(i % 90), static_cast<float>(i % 70));
@@ -245,6 +252,29 @@ TEST_F(RenderTest, BatchesBySharedTextureAndBlend)
         render(root);
         EXPECT_EQ(renderer().getDrawCalls(), c.drawCalls) << c.name;
         EXPECT_EQ(renderer().getQuadsDrawn(), c.pictures.size()) << c.name;
+    }
+}
+
+// Opaque white quads take a cheaper shader; a tinted one in the same batch
+// must still show its tint, wherever it sits in the batch.
+TEST_F(RenderTest, TintSurvivesInBatchOfPlainQuads)
+{
+    writeSolidPng("white.png", 10, 10, White);
+    for (int tinted = 0; tinted < 3; ++tinted) {
+        Node* root = Node::create();
+        for (int i = 0; i < 3; ++i) {
+            Sprite* sprite = Sprite::create("white.png");
+            sprite->setPosition(20.0f + 30.0f * static_cast<float>(i), 50);
+            if (i == tinted) {
+                sprite->setColor({255, 0, 0});
+            }
+            root->addChild(sprite);
+        }
+        render(root);
+        EXPECT_EQ(renderer().getDrawCalls(), 1u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(near(pixel(20 + 30 * i, 50), i == tinted ? Red : White)) << tinted << " " << i;
+        }
     }
 }
 
@@ -297,6 +327,29 @@ TEST_F(RenderTest, ViewMappingScalesDesignIntoViewport)
                                       {40, 9, false}, {40, 30, false}}) {
         EXPECT_TRUE(near(pixel(x, y), inside ? Blue : White)) << x << "," << y << " " << describe(pixel(x, y));
     }
+}
+
+// The offscreen surface comes in any size, and what is drawn fills exactly it.
+TEST(OffscreenSurface, AnySizeDrawsAndReadsBack)
+{
+    gl::setErrorsFatal(true);
+    for (const auto& [w, h] : {std::pair{1, 1}, {3, 7}, {640, 1136}, {257, 129}}) {
+        auto surface = OffscreenSurface::create(w, h);
+        ASSERT_TRUE(surface) << w << "x" << h;
+        EXPECT_EQ(surface->getWidth(), w);
+        Renderer renderer;
+        ASSERT_TRUE(renderer.init());
+        EXPECT_EQ(renderer.getSurfaceWidth(), w) << "taken from the viewport";
+        EXPECT_EQ(renderer.getSurfaceHeight(), h);
+        renderer.beginFrame({0.0f, 0.0f, 1.0f, 1.0f});
+        renderer.drawSolidRect(AffineTransform::identity(), Rect(0, 0, 1, 1), Color4B{255, 0, 0, 255});
+        renderer.endFrame();
+        surface->swapBuffers();
+        EXPECT_TRUE(near(renderer.readPixel(0, 0), Red)) << w << "x" << h;
+        EXPECT_TRUE(near(renderer.readPixel(w - 1, h - 1), w == 1 ? Red : Blue)) << w << "x" << h;
+        AutoreleasePool::getInstance().drain();
+    }
+    EXPECT_EQ(OffscreenSurface::create(0, 10), nullptr);
 }
 
 TEST_F(RenderTest, SavesTopRowFirstPng)

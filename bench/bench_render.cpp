@@ -1,0 +1,597 @@
+// Drawing benchmarks on the offscreen surface at 640 x 1136:
+//  - a scene shaped like the play screen, reporting draw calls per frame and
+//    the frame time up to a pixel read-back against the 16.67 ms budget;
+//  - a "bunnymark" of N moving sprites from one sheet, uncapped, against
+//    SDL's own GLES2 renderer (testsprite2) at the same N, run alongside.
+#include "AllocationCounter.h"
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/label/Label.h"
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
+
+#include <benchmark/benchmark.h>
+#include <stb/stb_image_write.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 1136;
+constexpr double FrameBudgetMs = 1000.0 / 60.0;
+const char* const PeerPath = "/usr/libexec/installed-tests/SDL2/testsprite2";
+
+std::unique_ptr<OffscreenSurface> g_Surface;
+std::unique_ptr<Renderer> g_Renderer;
+std::map<int, double> g_OwnFps;
+std::map<int, double> g_PeerFps;
+std::map<int, double> g_OwnCpuMs;
+std::map<int, double> g_PeerCpuMs;
+
+// --- The shared texture page, drawn at start-up -------------------------------
+
+struct Region {
+    const char* name;
+    int x, y, w, h;
+};
+
+constexpr int PageWidth = 2048;
+constexpr int PageHeight = 1200;
+constexpr int GlyphWidth = 24;
+constexpr int GlyphHeight = 32;
+constexpr int GlyphLeft = 1280;
+constexpr int GlyphTop = 460;
+const std::string GlyphChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:.";
+
+const Region Regions[] = {
+    {"sky.png", 0, 0, 640, 1136},      {"road.png", 640, 0, 640, 960},     {"stripe.png", 1280, 0, 24, 48},
+    {"body.png", 1330, 0, 96, 128},    {"shadow.png", 1430, 0, 80, 24},    {"bunny.png", 1520, 0, 32, 32},
+    {"icon.png", 1560, 0, 48, 48},     {"button.png", 1280, 140, 200, 80}, {"panel.png", 1500, 140, 400, 300},
+};
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+void fill(std::vector<Rgba>& page, const Region& region, Rgba (*paint)(float u, float v))
+{
+    for (int y = 0; y < region.h; ++y) {
+        for (int x = 0; x < region.w; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(region.w);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(region.h);
+            page[static_cast<size_t>((region.y + y) * PageWidth + region.x + x)] = paint(u, v);
+        }
+    }
+}
+
+Rgba ellipse(float u, float v, Rgba inside)
+{
+    const float du = u - 0.5f;
+    const float dv = v - 0.5f;
+    return du * du + dv * dv < 0.25f ? inside : Rgba{0, 0, 0, 0};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+void writePage(const std::filesystem::path& folder)
+{
+    std::vector<Rgba> page(static_cast<size_t>(PageWidth * PageHeight), Rgba{0, 0, 0, 0});
+    fill(page, Regions[0], [](float, float v) {
+        return Rgba{static_cast<uint8_t>(60 + 80 * v), static_cast<uint8_t>(120 + 80 * v), 230, 255};
+    });
+    // The road narrows towards the horizon, transparent beside it.
+    fill(page, Regions[1], [](float u, float v) {
+        const float half = 0.15f + 0.35f * v;
+        return std::fabs(u - 0.5f) < half ? Rgba{90, 90, 100, 255} : Rgba{0, 0, 0, 0};
+    });
+    fill(page, Regions[2], [](float, float) { return Rgba{240, 240, 240, 255}; });
+    fill(page, Regions[3], [](float u, float v) { return ellipse(u, v, Rgba{200, 60, 60, 255}); });
+    fill(page, Regions[4], [](float u, float v) { return ellipse(u, v, Rgba{0, 0, 0, 128}); });
+    fill(page, Regions[5], [](float u, float v) { return ellipse(u, v, Rgba{250, 250, 250, 255}); });
+    fill(page, Regions[6], [](float u, float v) { return ellipse(u, v, Rgba{250, 200, 40, 255}); });
+    fill(page, Regions[7], [](float u, float v) {
+        return (u > 0.05f && u < 0.95f && v > 0.1f && v < 0.9f) ? Rgba{60, 160, 80, 255} : Rgba{0, 0, 0, 0};
+    });
+    fill(page, Regions[8], [](float, float) { return Rgba{30, 30, 40, 230}; });
+    for (size_t i = 0; i < GlyphChars.size(); ++i) {
+        const Region glyph{"", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth, GlyphTop + static_cast<int>(i / 20) * GlyphHeight,
+                           GlyphWidth, GlyphHeight};
+        fill(page, glyph, [](float u, float v) {
+            return (u > 0.15f && u < 0.85f && v > 0.1f && v < 0.9f && (u < 0.35f || u > 0.65f || v < 0.3f))
+                       ? Rgba{255, 255, 255, 255}
+                       : Rgba{0, 0, 0, 0};
+        });
+    }
+    stbi_write_png((folder / "page.png").string().c_str(), PageWidth, PageHeight, 4, page.data(), PageWidth * 4);
+
+    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                        "<key>frames</key>\n<dict>\n";
+    auto addFrame = [&plist](const std::string& name, int x, int y, int w, int h) {
+        char entry[512];
+        std::snprintf(entry, sizeof(entry),
+                      "<key>%s</key>\n<dict>\n<key>frame</key><string>{{%d,%d},{%d,%d}}</string>\n"
+                      "<key>offset</key><string>{0,0}</string>\n<key>rotated</key><false/>\n"
+                      "<key>sourceColorRect</key><string>{{0,0},{%d,%d}}</string>\n"
+                      "<key>sourceSize</key><string>{%d,%d}</string>\n</dict>\n",
+                      name.c_str(), x, y, w, h, w, h, w, h);
+        plist += entry;
+    };
+    for (const Region& r : Regions) {
+        addFrame(r.name, r.x, r.y, r.w, r.h);
+    }
+    for (size_t i = 0; i < GlyphChars.size(); ++i) {
+        addFrame(std::string("glyph_") + GlyphChars[i] + ".png", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth,
+                 GlyphTop + static_cast<int>(i / 20) * GlyphHeight, GlyphWidth, GlyphHeight);
+    }
+    plist += "</dict>\n<key>metadata</key>\n<dict>\n<key>format</key><integer>2</integer>\n"
+             "<key>textureFileName</key><string>page.png</string>\n"
+             "<key>size</key><string>{2048,1200}</string>\n</dict>\n</dict>\n</plist>\n";
+    writeText(folder / "page.plist", plist);
+
+    // A bitmap font whose glyphs sit on the same page, as the generated fonts share sheets.
+    std::string fnt = "info face=\"Bench\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
+                      "aa=1 padding=0,0,0,0 spacing=1,1\n"
+                      "common lineHeight=36 base=30 scaleW=2048 scaleH=1200 pages=1 packed=0\n"
+                      "page id=0 file=\"page.png\"\n";
+    fnt += "chars count=" + std::to_string(GlyphChars.size() + 1) + "\n";
+    fnt += "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=12 page=0 chnl=15\n";
+    for (size_t i = 0; i < GlyphChars.size(); ++i) {
+        char entry[160];
+        std::snprintf(entry, sizeof(entry),
+                      "char id=%d x=%d y=%d width=%d height=%d xoffset=0 yoffset=2 xadvance=%d page=0 chnl=15\n",
+                      GlyphChars[i], GlyphLeft + static_cast<int>(i % 20) * GlyphWidth,
+                      GlyphTop + static_cast<int>(i / 20) * GlyphHeight, GlyphWidth, GlyphHeight, GlyphWidth - 2);
+        fnt += entry;
+    }
+    writeText(folder / "font.fnt", fnt);
+}
+
+Label* text(const std::string& content, float scale)
+{
+    Label* label = Label::createWithBMFont("font.fnt", content);
+    label->setScale(scale);
+    return label;
+}
+
+Sprite* frameSprite(const char* name)
+{
+    return Sprite::createWithSpriteFrameName(name);
+}
+
+// --- The play-screen-shaped scene ---------------------------------------------
+
+struct PlayScene {
+    RefPtr<Node> root;
+    std::vector<Node*> characters;
+    std::vector<Sprite*> stripes;
+    Label* timer = nullptr;
+    float time = 0.0f;
+
+    void build()
+    {
+        root = Node::create();
+        Sprite* sky = frameSprite("sky.png");
+        sky->setPosition(ScreenWidth / 2.0f, ScreenHeight - sky->getContentSize().height / 2);
+        root->addChild(sky, 1000);
+        Sprite* road = frameSprite("road.png");
+        road->setAnchorPoint({0.5f, 0.0f});
+        road->setPosition(ScreenWidth / 2.0f, 0.0f);
+        root->addChild(road, 2000);
+        ClippingNode* roadClipper = ClippingNode::create(road);
+        root->addChild(roadClipper, 2001);
+        for (int i = 0; i < 10; ++i) {
+            Sprite* stripe = frameSprite("stripe.png");
+            stripe->setPosition(ScreenWidth / 2.0f, static_cast<float>(i) * 96.0f);
+            roadClipper->addChild(stripe);
+            stripes.push_back(stripe);
+        }
+        for (int i = 0; i < 30; ++i) {
+            Node* character = Node::create();
+            character->setCascadeOpacityEnabled(true);
+            Sprite* shadow = frameSprite("shadow.png");
+            character->addChild(shadow, -1);
+            Sprite* body = frameSprite("body.png");
+            body->setAnchorPoint({0.5f, 0.0f});
+            character->addChild(body);
+            Label* hp = text(std::to_string(10 + i), 0.8f);
+            hp->setAnchorPoint({0.5f, 0.0f});
+            hp->setPosition(0.0f, 130.0f);
+            character->addChild(hp, 300);
+            root->addChild(character, 3001 + i);
+            characters.push_back(character);
+        }
+        const char* hudTexts[] = {"STAGE 12", "00:00.000", "COIN 1234", "COMBO 17", "BEST 01:23", "SPEED 1X"};
+        for (int i = 0; i < 6; ++i) {
+            Label* hud = text(hudTexts[i], 1.0f);
+            hud->setAnchorPoint({0, 0});
+            hud->setPosition(static_cast<float>(24 + (i % 2) * 330), static_cast<float>(ScreenHeight - 150 - (i / 2) * 44));
+            root->addChild(hud, 5500);
+        }
+        for (int i = 0; i < 5; ++i) {
+            ui::Button* button = ui::Button::create("button.png", "", "", ui::TextureResType::Plist);
+            button->setPosition(static_cast<float>(70 + i * 125), 60.0f);
+            button->setScale(0.6f);
+            button->setTitleFontName("font.fnt");
+            button->setTitleText("GO");
+            root->addChild(button, 5500);
+        }
+        // The count group is drawn in the HUD and also keeps the overlay off itself.
+        Node* countGroup = Node::create();
+        Sprite* icon = frameSprite("icon.png");
+        icon->setAnchorPoint({0, 0});
+        icon->setPosition(24.0f, ScreenHeight - 87.0f);
+        countGroup->addChild(icon);
+        timer = text("00:00.000", 1.0f);
+        timer->setAnchorPoint({0, 0});
+        timer->setPosition(104.0f, ScreenHeight - 87.0f);
+        countGroup->addChild(timer);
+        root->addChild(countGroup, 5500);
+        ClippingNode* hudClipper = ClippingNode::create(countGroup);
+        hudClipper->setInverted(true);
+        hudClipper->setAlphaThreshold(0.5f);
+        hudClipper->addChild(LayerColor::create(Color4B{0, 0, 0, 150}, ScreenWidth, ScreenHeight));
+        Sprite* panel = frameSprite("panel.png");
+        panel->setPosition(ScreenWidth / 2.0f, ScreenHeight / 2.0f);
+        hudClipper->addChild(panel);
+        root->addChild(hudClipper, 6000);
+        step(0.0f);
+    }
+
+    // What the play loop changes every frame: walkers come down their tracks
+    // and grow, stripes scroll, the clock runs.
+    void step(float dt)
+    {
+        time += dt;
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const float phase = std::fmod(time * 0.2f + static_cast<float>(i) / 30.0f, 1.0f);
+            const float track = static_cast<float>(i % 3) - 1.0f;
+            const float depth = 1.0f - phase;
+            Node* c = characters[i];
+            c->setPosition(ScreenWidth / 2.0f + track * (60.0f + 160.0f * phase), 300.0f + 650.0f * depth);
+            c->setScale(0.4f + 0.8f * phase);
+        }
+        for (size_t i = 0; i < stripes.size(); ++i) {
+            const float y = std::fmod(static_cast<float>(i) * 96.0f + 960.0f - time * 300.0f, 960.0f);
+            stripes[i]->setPositionY(y);
+        }
+        char clock[16];
+        const int ms = static_cast<int>(time * 1000.0f);
+        std::snprintf(clock, sizeof(clock), "%02d:%02d.%03d", (ms / 60000) % 100, (ms / 1000) % 60, ms % 1000);
+        timer->setString(clock);
+    }
+};
+
+// CPU seconds of the whole process, rasteriser threads included: a measure of
+// work per frame that other load on the machine does not inflate much.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+void drawFrame(Node* root)
+{
+    g_Renderer->beginFrame({0.0f, 0.0f, 0.0f, 1.0f});
+    root->visit(*g_Renderer, AffineTransform::identity());
+    g_Renderer->endFrame();
+    // Reading a pixel waits until the rasteriser has finished the frame.
+    benchmark::DoNotOptimize(g_Renderer->readPixel(ScreenWidth / 2, ScreenHeight / 2));
+}
+
+void BM_PlayScreen(benchmark::State& state)
+{
+    PlayScene scene;
+    scene.build();
+    drawFrame(scene.root.get());
+    uint64_t frames = 0;
+    double seconds = 0.0;
+    const uint64_t allocationsBefore = bench::allocationCount();
+    const double cpuStart = processCpuSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scene.step(1.0f / 60.0f);
+        drawFrame(scene.root.get());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double allocations = static_cast<double>(bench::allocationCount() - allocationsBefore);
+    const double frameMs = seconds * 1000.0 / static_cast<double>(frames);
+    state.counters["draw_calls"] = g_Renderer->getDrawCalls();
+    state.counters["quads"] = g_Renderer->getQuadsDrawn();
+    state.counters["stencil_clips"] = g_Renderer->getStencilClips();
+    state.counters["scissor_clips"] = g_Renderer->getScissorClips();
+    state.counters["frame_ms"] = frameMs;
+    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(frames);
+    state.counters["budget_fraction"] = frameMs / FrameBudgetMs;
+    state.counters["allocs_per_frame"] = allocations / static_cast<double>(frames);
+    // The last frame, to look at what was measured.
+    if (!g_Renderer->savePNG("bench_render_play.png")) {
+        state.SkipWithError("cannot save the frame");
+    }
+    AutoreleasePool::getInstance().drain();
+}
+BENCHMARK(BM_PlayScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// --- Bunnymark ------------------------------------------------------------------
+
+void BM_Bunnymark(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    RefPtr<Node> root(Node::create());
+    struct Bunny {
+        Sprite* sprite;
+        float x, y, vx, vy;
+    };
+    std::vector<Bunny> bunnies;
+    bunnies.reserve(static_cast<size_t>(count));
+    std::mt19937 random(12345);
+    const float maxX = ScreenWidth - 32.0f;
+    const float maxY = ScreenHeight - 32.0f;
+    for (int i = 0; i < count; ++i) {
+        Sprite* sprite = frameSprite("bunny.png");
+        sprite->setAnchorPoint({0, 0});
+        root->addChild(sprite);
+        auto unit = [&random] { return static_cast<float>(random() % 10000u) / 10000.0f; };
+        Bunny b{sprite, unit() * maxX, unit() * maxY, 0.0f, 0.0f};
+        // As the peer does: one to three pixels a frame on each axis, either way.
+        b.vx = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        b.vy = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        bunnies.push_back(b);
+    }
+    // Presented like the peer's frames: handed on without waiting for each
+    // one; the last is read back before the clock stops, so every frame counts.
+    Texture* sheet = bunnies.front().sprite->getTexture();
+    sheet->setAliasTexParameters();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    for (auto _ : state) {
+        for (Bunny& b : bunnies) {
+            b.x += b.vx;
+            b.y += b.vy;
+            if (b.x < 0.0f || b.x > maxX) {
+                b.vx = -b.vx;
+                b.x += 2.0f * b.vx;
+            }
+            if (b.y < 0.0f || b.y > maxY) {
+                b.vy = -b.vy;
+                b.y += 2.0f * b.vy;
+            }
+            b.sprite->setPosition(b.x, b.y);
+        }
+        g_Renderer->beginFrame({0.0f, 0.0f, 0.0f, 1.0f});
+        root->visit(*g_Renderer, AffineTransform::identity());
+        g_Renderer->endFrame();
+        g_Surface->swapBuffers();
+    }
+    benchmark::DoNotOptimize(g_Renderer->readPixel(ScreenWidth / 2, ScreenHeight / 2));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sheet->setAntiAliasTexParameters();
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = frames / seconds;
+    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuStart) * 1000.0 / frames;
+    state.counters["draw_calls"] = g_Renderer->getDrawCalls();
+    root.reset();
+    AutoreleasePool::getInstance().drain();
+}
+
+// --- The peer: SDL's renderer on the same GLES2 path ------------------------------
+
+struct PeerResult {
+    double fps = 0.0;
+    // CPU of the whole peer process per frame it reported (5 seconds a report).
+    double cpuMsPerFrame = 0.0;
+};
+
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs testsprite2 with `count` sprites until it has printed `lines` frame
+// rates (one every 5 seconds); its figure is the mean of all but the first,
+// which includes start-up. Zero fps when it cannot be run.
+PeerResult runPeer(int count, int lines)
+{
+    const double cpuBefore = childCpuSeconds();
+    int out[2];
+    if (access(PeerPath, X_OK) != 0 || pipe(out) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        // It looks for its icon.bmp in the working folder.
+        if (chdir(std::filesystem::path(PeerPath).parent_path().c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const std::string n = std::to_string(count);
+        execl(PeerPath, PeerPath, "--renderer", "opengles2", "--geometry", "640x1136", "--iterations", "200",
+              n.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (child < 0) {
+        close(out[0]);
+        return {};
+    }
+    FILE* stream = fdopen(out[0], "r");
+    std::vector<double> rates;
+    char line[512];
+    while (static_cast<int>(rates.size()) < lines && stream && std::fgets(line, sizeof(line), stream)) {
+        double fps = 0.0;
+        const char* at = std::strstr(line, "frames per second");
+        if (at && std::sscanf(line, "INFO: %lf frames per second", &fps) == 1) {
+            rates.push_back(fps);
+        }
+    }
+    kill(child, SIGTERM);
+    if (stream) {
+        std::fclose(stream);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (rates.empty()) {
+        return {};
+    }
+    PeerResult result;
+    double frames = 0.0;
+    double later = 0.0;
+    for (size_t i = 0; i < rates.size(); ++i) {
+        frames += rates[i] * 5.0;
+        later += i > 0 ? rates[i] : 0.0;
+    }
+    result.fps = rates.size() == 1 ? rates.front() : later / static_cast<double>(rates.size() - 1);
+    result.cpuMsPerFrame = (childCpuSeconds() - cpuBefore) * 1000.0 / frames;
+    return result;
+}
+
+void BM_PeerTestsprite2(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    PeerResult peer;
+    for (auto _ : state) {
+        peer = runPeer(count, 4);
+    }
+    if (peer.fps <= 0.0) {
+        state.SkipWithError("testsprite2 did not run (package libsdl2-tests)");
+        return;
+    }
+    g_PeerFps[count] = peer.fps;
+    g_PeerCpuMs[count] = peer.cpuMsPerFrame;
+    state.counters["fps"] = peer.fps;
+    state.counters["cpu_ms_per_frame"] = peer.cpuMsPerFrame;
+}
+
+// Ours and the peer's in turn at each N, so both see the same machine load.
+void registerSpriteThroughput()
+{
+    for (int count : {1000, 10000, 50000}) {
+        benchmark::RegisterBenchmark("BM_Bunnymark", BM_Bunnymark)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark("BM_PeerTestsprite2", BM_PeerTestsprite2)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+}
+
+// Keeps our own frame rates for the closing comparison.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_Bunnymark/", 0) == 0 && !run.error_occurred) {
+                const int count = std::atoi(name.c_str() + std::strlen("BM_Bunnymark/"));
+                auto fps = run.counters.find("fps");
+                auto cpu = run.counters.find("cpu_ms_per_frame");
+                if (fps != run.counters.end() && cpu != run.counters.end()) {
+                    g_OwnFps[count] = fps->second.value;
+                    g_OwnCpuMs[count] = cpu->second.value;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    g_Surface = OffscreenSurface::create(ScreenWidth, ScreenHeight);
+    if (!g_Surface) {
+        std::fprintf(stderr, "bench_render: no offscreen EGL surface\n");
+        return 1;
+    }
+    g_Renderer = std::make_unique<Renderer>();
+    if (!g_Renderer->init()) {
+        return 1;
+    }
+    g_Renderer->setSurfaceSize(ScreenWidth, ScreenHeight);
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() / "kestomar-bench-render";
+    std::filesystem::create_directories(assets);
+    writePage(assets);
+    FileUtils::getInstance().setAssetRoot(assets.string());
+    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("page.plist")) {
+        return 1;
+    }
+    registerSpriteThroughput();
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nSprite throughput in frames per second (ours: every frame finished, at most %zu in flight;\n"
+                "testsprite2: its own figure, mean of its reports after the first)\n",
+                OffscreenSurface::MaxFramesInFlight);
+    std::printf("and CPU milliseconds per frame of the whole process, rasteriser threads included\n");
+    std::printf("%8s %10s %12s %7s %12s %12s %7s\n", "sprites", "fps", "peer fps", "ratio", "cpu ms", "peer cpu ms",
+                "ratio");
+    for (const auto& [count, own] : g_OwnFps) {
+        const auto peer = g_PeerFps.find(count);
+        if (peer == g_PeerFps.end()) {
+            std::printf("%8d %10.1f %12s %7s %12.1f\n", count, own, "-", "-", g_OwnCpuMs[count]);
+            continue;
+        }
+        const double peerCpu = g_PeerCpuMs[count];
+        std::printf("%8d %10.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx\n", count, own, peer->second, own / peer->second,
+                    g_OwnCpuMs[count], peerCpu, peerCpu / g_OwnCpuMs[count]);
+    }
+
+    Director::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    AutoreleasePool::getInstance().drain();
+    g_Renderer.reset();
+    g_Surface.reset();
+    benchmark::Shutdown();
+    return 0;
+}
