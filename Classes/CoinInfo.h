@@ -42,6 +42,8 @@ private:
     engine::LabelAtlas* m_CoinNum = nullptr;
     int32_t m_Coin = 0;
     float m_AnimDuration = 0.0f;
-    float m_AnimTime = 0.0f;
+    // Summed in double, as action timers are: 120 frames of 1/60 s summed
+    // in float fall short of 2 s, and the count would stop one below.
+    double m_AnimTime = 0.0;
     bool m_Counting = false;
 };
