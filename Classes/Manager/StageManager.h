@@ -3,15 +3,21 @@
 #include "Manager/Area.h"
 #include "Manager/SpeedMode.h"
 #include "Manager/Stage.h"
+#include "Manager/StageData.h"
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The catalogue of stages and areas, the player's progress on them and the
 // rules of progression: unlocking, stars per speed, totals, and the
 // leaderboard and achievement calls that follow an improvement. Progress
 // lives in the key/value store and is read on every query.
-// Owns every Stage and Area; created on first use, reloaded after
+// It also builds and runs the timeline of the stage being played
+// (StageManagerTimeline.cpp): the queue of entries read from pattern files,
+// their release to the opponents, the scenery cadence, and the counters.
+// Owns every Stage, Area and StageData; created on first use, reloaded after
 // destroyInstance(). Main thread only.
 class StageManager {
 public:
@@ -74,6 +80,54 @@ public:
     Stage* unlockNextStage(Stage* stage);
     void unlockArea(const Stage* stage);
 
+    // --- Timeline (each build starts with initAll, which keeps the queue) ---
+    // The whole pattern "res/pattern/m<sn>.csv" of the stage.
+    void createStageDataByStage(Stage* stage);
+    // The first 15 s batch of the unlimited stage; refilled by update().
+    void createUnlimitStage(Stage* stage);
+    // Appends at least 15 s of random, randomly mirrored building blocks of the level.
+    void createUnlimitData(int level);
+    // Appends the entries of one pattern file read from startTime; returns
+    // the entry time of the last one (startTime when none was read).
+    float setStageDataByParsingCsv(const std::string& path, float startTime, bool mirror);
+    // Deletes every entry; the monster count goes back to 0.
+    void clearStage();
+    void initAll();
+    // One frame: releases due entries, paces the scenery, updates the
+    // opponents and the scenery. Returns the number of entries still waiting.
+    int update(float dt);
+    const std::deque<std::unique_ptr<StageData>>& getStageData() const { return m_Entries; }
+    float getTimelineClock() const { return m_Clock; }
+
+    // --- Counters of the timeline ---
+    // Monster entries read minus monsters that have left play.
+    int getNpcCountWithoutVillager() const { return m_NpcCountWithoutVillager; }
+    void subNpcCountWithoutVillager() { --m_NpcCountWithoutVillager; }
+    void addMobKillCount() { ++m_MobKillCount; }
+    int getMobKillCount() const { return m_MobKillCount; }
+    void addAttackCount() { ++m_AttackCount; }
+    int getAttackCount() const { return m_AttackCount; }
+    // Kills per hundred attack taps; 100 before the first tap.
+    float getHitRate() const;
+    // How often the unlimited levels have wrapped from 9 back to 5.
+    int getDisplayTimeReduceCount() const { return m_DisplayTimeReduceCount; }
+    // Whether the current timeline is the unlimited stage's.
+    bool isUnlimitStage() const { return m_IsUnlimit; }
+    int getUnlimitLevel() const { return m_UnlimitLevel; }
+
+    // --- Developer timelines, called by no screen ---
+    // Random patterns m1..m300 until the timeline reaches 30 s.
+    void createPatternStage();
+    // Collects, ascending, the numbers 1..300 whose pattern exists.
+    void checkPatternNumber();
+    int getPatternCount() const { return static_cast<int>(m_PatternNumbers.size()); }
+    // Out of range gives the first number.
+    int getPatternNumberByIndex(int index) const;
+    void createPatternStageByIndex(int index);
+    // Batches of 20 random plain entries that come faster and faster.
+    void createTestStage();
+    void createTestData(float interval);
+
     ~StageManager();
 
 private:
@@ -90,4 +144,24 @@ private:
     std::vector<Stage*> m_StageList;
     std::vector<Area*> m_AreaList;
     Area* m_PlayingArea = nullptr;
+
+    // Timeline state (StageManagerTimeline.cpp).
+    void countEntry(int npcType);
+    void stepScenery(float dt);
+
+    float m_Clock = 0.0f;
+    std::deque<std::unique_ptr<StageData>> m_Entries;
+    float m_ItemAccumulator = 0.0f;
+    float m_SideCoverAccumulator = 0.0f;
+    float m_RoadCoverAccumulator = 0.0f;
+    float m_PillarAccumulator = 0.0f;
+    int m_NpcCountWithoutVillager = 0;
+    int m_MobKillCount = 0;
+    int m_AttackCount = 0;
+    bool m_IsUnlimit = false;
+    int m_UnlimitLevel = 1;
+    int m_DisplayTimeReduceCount = 0;
+    bool m_IsTest = false;
+    float m_TestInterval = 0.75f;
+    std::vector<int> m_PatternNumbers;
 };

@@ -1,0 +1,6 @@
+#include "Buff/MapCannon.h"
+
+MapCannon::MapCannon()
+{
+    MapCannon::reset();
+}

@@ -1,0 +1,11 @@
+#include "Buff/SuperShield.h"
+
+SuperShield::SuperShield()
+{
+    SuperShield::reset();
+}
+
+void SuperShield::reset()
+{
+    setCharges(2);
+}

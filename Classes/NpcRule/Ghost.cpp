@@ -1,0 +1,60 @@
+#include "NpcRule/Ghost.h"
+
+#include "Buff/Buff.h"
+#include "Entity/Npc.h"
+#include "Manager/BuffManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Sprite.h"
+
+namespace {
+
+constexpr uint8_t HiddenOpacity = 128;
+constexpr uint8_t ShownOpacity = 255;
+
+} // namespace
+
+Ghost::~Ghost()
+{
+    if (m_Npc != nullptr) {
+        m_Npc->getBody()->setOpacity(ShownOpacity);
+    }
+}
+
+const std::string& Ghost::getStandFilename() const
+{
+    static const std::string frame = "m3_ghost1_1.png";
+    RULE_REQUIRE_NPC(frame);
+    return standFrameOr(frame);
+}
+
+void Ghost::init()
+{
+    RULE_REQUIRE_NPC();
+    m_Npc->setCoinMultiplier(2);
+    m_Npc->getBody()->setOpacity(HiddenOpacity);
+    m_Shown = false;
+}
+
+void Ghost::update(float dt)
+{
+    RULE_REQUIRE_NPC();
+    if (m_Shown || m_Npc->getElapsedTime() < m_Npc->getHeadOutTime() + m_Npc->getWalkingTime() / 2.0f) {
+        return;
+    }
+    m_Npc->getBody()->setOpacity(ShownOpacity);
+    m_Shown = true;
+    static const std::string sound = "res/sound/se_show.mp3";
+    engine::Audio::getInstance().playEffect(sound, false, 1.0f, 0.0f, 1.0f);
+}
+
+void Ghost::beAttacked()
+{
+    RULE_REQUIRE_NPC();
+    if (m_Shown || BuffManager::getInstance()->isActive(Buff::TypeMagicSword) || isMapCannonFiring()) {
+        Rule::beAttacked();
+        return;
+    }
+    // The sword passes through: no damage, no combo change.
+    m_Npc->getSlash()->setVisible(true);
+    playHitEffect(false);
+}
