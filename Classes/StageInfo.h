@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Manager/SpeedMode.h"
-
 #include "engine/base/Vector.h"
 #include "engine/scene/Node.h"
 
@@ -57,6 +56,10 @@ protected:
     StageInfo() = default;
 
 private:
+    // Long names shrink to end before the stars, the success mark or the
+    // record, whichever shows; the name keeps its anchor.
+    void fitName();
+
     engine::ui::Button* m_CardButton = nullptr;
     engine::Sprite* m_Lock = nullptr;
     engine::Label* m_Name = nullptr;

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "CancelStageDelegate.h"
+#include "Manager/SpeedMode.h"
 #include "SelectStageDelegate.h"
 #include "SettingPageDelegate.h"
 #include "SpeedModeTipDelegate.h"
-
-#include "Manager/SpeedMode.h"
-
 #include "engine/events/EventListener.h"
 #include "engine/scene/Layer.h"
 
@@ -40,8 +38,8 @@ public:
     static engine::Scene* createScene(bool adBuffGranted, bool showBuyBuff, Stage* stage, bool playMainBgm,
                                       bool noNetwork, bool showSpeedModeTip);
     // Null when `showBuyBuff` comes without a stage.
-    static StageListLayer* create(bool adBuffGranted, bool showBuyBuff, Stage* stage, bool playMainBgm,
-                                  bool noNetwork, bool showSpeedModeTip);
+    static StageListLayer* create(bool adBuffGranted, bool showBuyBuff, Stage* stage, bool playMainBgm, bool noNetwork,
+                                  bool showSpeedModeTip);
     bool init(bool adBuffGranted, bool showBuyBuff, Stage* stage, bool playMainBgm, bool noNetwork,
               bool showSpeedModeTip);
     ~StageListLayer() override;
@@ -77,7 +75,7 @@ protected:
 
 private:
     bool isAnySpeedUnlocked() const;
-    void showSpeedModeTip();
+    void addSpeedModeTip();
     void openSettingPage();
     void reportScreen();
 
@@ -91,4 +89,8 @@ private:
     engine::ui::Button* m_SpeedButton = nullptr;
     SpeedModeTipLayer* m_SpeedModeTipLayer = nullptr;
     engine::EventListenerCustom* m_CoinListener = nullptr;
+    // Whether this layer counts among the holders of its sprite sheets.
+    bool m_HoldsSheets = false;
+    // The Back key has asked for the start screen; keys are ignored until the scene goes.
+    bool m_Leaving = false;
 };

@@ -47,4 +47,6 @@ private:
     bool m_Leaving = false;
     engine::Sprite* m_CheckMark = nullptr;
     engine::ui::Button* m_GPGSButton = nullptr;
+    // Whether this layer counts among the holders of its sprite sheets.
+    bool m_HoldsSheets = false;
 };
