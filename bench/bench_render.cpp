@@ -3,6 +3,11 @@
 //    the frame time up to a pixel read-back against the 16.67 ms budget;
 //  - a "bunnymark" of N moving sprites from one sheet, uncapped, against
 //    SDL's own GLES2 renderer (testsprite2) at the same N, run alongside.
+// The rasteriser shares the machine's cores with whatever else runs, so wall
+// times swing; CPU per frame (rasteriser threads included) is the steadier
+// figure. For medians: --benchmark_repetitions=3
+// --benchmark_enable_random_interleaving=true. testsprite2 queues frames
+// without waiting for them, so its figure is what it submits.
 #include "AllocationCounter.h"
 
 #include "engine/base/Log.h"
@@ -26,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -50,10 +56,22 @@ const char* const PeerPath = "/usr/libexec/installed-tests/SDL2/testsprite2";
 
 std::unique_ptr<OffscreenSurface> g_Surface;
 std::unique_ptr<Renderer> g_Renderer;
-std::map<int, double> g_OwnFps;
-std::map<int, double> g_PeerFps;
-std::map<int, double> g_OwnCpuMs;
-std::map<int, double> g_PeerCpuMs;
+// Every repetition's figures, so the summary can take medians
+// (--benchmark_repetitions with --benchmark_enable_random_interleaving).
+std::map<int, std::vector<double>> g_OwnFps;
+std::map<int, std::vector<double>> g_PeerFps;
+std::map<int, std::vector<double>> g_OwnCpuMs;
+std::map<int, std::vector<double>> g_PeerCpuMs;
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
 
 // --- The shared texture page, drawn at start-up -------------------------------
 
@@ -499,8 +517,8 @@ void BM_PeerTestsprite2(benchmark::State& state)
         state.SkipWithError("testsprite2 did not run (package libsdl2-tests)");
         return;
     }
-    g_PeerFps[count] = peer.fps;
-    g_PeerCpuMs[count] = peer.cpuMsPerFrame;
+    g_PeerFps[count].push_back(peer.fps);
+    g_PeerCpuMs[count].push_back(peer.cpuMsPerFrame);
     state.counters["fps"] = peer.fps;
     state.counters["cpu_ms_per_frame"] = peer.cpuMsPerFrame;
 }
@@ -529,13 +547,14 @@ public:
     {
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_Bunnymark/", 0) == 0 && !run.error_occurred) {
+            if (name.rfind("BM_Bunnymark/", 0) == 0 && !run.error_occurred &&
+                run.run_type == Run::RT_Iteration) {
                 const int count = std::atoi(name.c_str() + std::strlen("BM_Bunnymark/"));
                 auto fps = run.counters.find("fps");
                 auto cpu = run.counters.find("cpu_ms_per_frame");
                 if (fps != run.counters.end() && cpu != run.counters.end()) {
-                    g_OwnFps[count] = fps->second.value;
-                    g_OwnCpuMs[count] = cpu->second.value;
+                    g_OwnFps[count].push_back(fps->second.value);
+                    g_OwnCpuMs[count].push_back(cpu->second.value);
                 }
             }
         }
@@ -569,21 +588,23 @@ int main(int argc, char** argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nSprite throughput in frames per second (ours: every frame finished, at most %zu in flight;\n"
+    std::printf("\nSprite throughput (medians of the repetitions) in frames per second (ours: every frame finished, at most %zu in flight;\n"
                 "testsprite2: its own figure, mean of its reports after the first)\n",
                 OffscreenSurface::MaxFramesInFlight);
     std::printf("and CPU milliseconds per frame of the whole process, rasteriser threads included\n");
     std::printf("%8s %10s %12s %7s %12s %12s %7s\n", "sprites", "fps", "peer fps", "ratio", "cpu ms", "peer cpu ms",
                 "ratio");
-    for (const auto& [count, own] : g_OwnFps) {
-        const auto peer = g_PeerFps.find(count);
-        if (peer == g_PeerFps.end()) {
-            std::printf("%8d %10.1f %12s %7s %12.1f\n", count, own, "-", "-", g_OwnCpuMs[count]);
+    for (const auto& [count, fpsRuns] : g_OwnFps) {
+        const double own = median(fpsRuns);
+        const double ownCpu = median(g_OwnCpuMs[count]);
+        if (g_PeerFps[count].empty()) {
+            std::printf("%8d %10.1f %12s %7s %12.1f\n", count, own, "-", "-", ownCpu);
             continue;
         }
-        const double peerCpu = g_PeerCpuMs[count];
-        std::printf("%8d %10.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx\n", count, own, peer->second, own / peer->second,
-                    g_OwnCpuMs[count], peerCpu, peerCpu / g_OwnCpuMs[count]);
+        const double peer = median(g_PeerFps[count]);
+        const double peerCpu = median(g_PeerCpuMs[count]);
+        std::printf("%8d %10.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx\n", count, own, peer, own / peer, ownCpu, peerCpu,
+                    peerCpu / ownCpu);
     }
 
     Director::destroyInstance();

@@ -22,12 +22,14 @@ public:
     OffscreenSurface& operator=(const OffscreenSurface&) = delete;
 
     bool makeCurrent();
-    // Hands the frame on. Like a swap chain, at most MaxFramesInFlight frames
-    // are queued: the rasteriser works on one frame while the next is built,
-    // and a program that never reads back cannot queue frames without bound.
+    // Hands the frame on. At most MaxFramesInFlight frames are queued, so a
+    // program that never reads back cannot queue frames without bound. Nobody
+    // watches this surface, so the queue is deep: with two frames the
+    // software rasteriser idles between them and small frames run at a
+    // third of the rate.
     void swapBuffers();
 
-    static constexpr size_t MaxFramesInFlight = 2;
+    static constexpr size_t MaxFramesInFlight = 8;
 
     int getWidth() const { return m_Width; }
     int getHeight() const { return m_Height; }
