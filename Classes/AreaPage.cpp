@@ -15,6 +15,8 @@ namespace {
 
 constexpr float TitleY = 925.0f;
 constexpr float ArrowX = 165.0f;
+// Kept free on each side of the title inside its box, clear of the box's rim.
+constexpr float TitleMargin = 20.0f;
 
 std::string areaName(int index)
 {
@@ -49,6 +51,7 @@ bool AreaPage::init(SelectStageDelegate* delegate, Stage* stage)
     }
     box->setPosition(0.0f, TitleY);
     addChild(box);
+    m_TitleRoom = box->getContentSize().width - 2.0f * TitleMargin;
 
     using engine::ui::Button;
     m_LeftArrow = Button::create("res/stagelist/arraw_l.png", "res/stagelist/arraw_l_press.png");
@@ -64,9 +67,10 @@ bool AreaPage::init(SelectStageDelegate* delegate, Stage* stage)
     addChild(m_RightArrow);
 
     const std::string font = "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/font_title.fnt";
-    m_Title = engine::Label::createWithBMFont(font, areaName(m_AreaIndex), engine::TextHAlignment::Center);
+    m_Title = engine::Label::createWithBMFont(font, "", engine::TextHAlignment::Center);
     m_Title->setPosition(0.0f, TitleY);
     addChild(m_Title);
+    setTitle(m_AreaIndex);
 
     m_StageInfoList = StageInfoList::create();
     m_StageInfoList->setPosition(0.0f, 0.0f);
@@ -112,7 +116,7 @@ void AreaPage::slideTo(int direction)
         }
     }
     m_AreaIndex = index;
-    m_Title->setString(areaName(index));
+    setTitle(index);
 
     const float width = engine::Director::getInstance()->getVisibleSize().width;
     const engine::Vec2 shift(-static_cast<float>(direction) * width, 0.0f);
@@ -145,8 +149,15 @@ void AreaPage::showArea(Stage* stage)
         return;
     }
     m_AreaIndex = index;
-    m_Title->setString(areaName(index));
+    setTitle(index);
     m_StageInfoList->setList(index, m_Delegate);
+}
+
+void AreaPage::setTitle(int areaIndex)
+{
+    m_Title->setString(areaName(areaIndex));
+    const float width = m_Title->getContentSize().width;
+    m_Title->setScale(width > m_TitleRoom && m_TitleRoom > 0.0f ? m_TitleRoom / width : 1.0f);
 }
 
 void AreaPage::switchSpeedMode()

@@ -47,6 +47,8 @@ protected:
 private:
     // Steps the index by +1 or -1 to the next unlocked area and slides its column in.
     void slideTo(int direction);
+    // Shows the area's name, shrunk when it would run out of its box onto the arrows.
+    void setTitle(int areaIndex);
 
     engine::ui::Button* m_LeftArrow = nullptr;
     engine::ui::Button* m_RightArrow = nullptr;
@@ -55,4 +57,6 @@ private:
     int m_AreaIndex = 0;
     SelectStageDelegate* m_Delegate = nullptr;
     bool m_Switching = false;
+    // The widest title that stays inside the title box.
+    float m_TitleRoom = 0.0f;
 };
