@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -38,7 +39,9 @@ protected:
         StagePlayer player(driver());
         StageRun run = player.play(sn, mode, limit, 1.0f / 60.0f, limits);
         driver().clearLog();
+        // On the console and in the test report.
         std::printf("%s\n", run.describe().c_str());
+        RecordProperty("stage_" + std::to_string(sn) + (mode == Speed2x ? "_2x" : "_1x"), run.describe());
         return run;
     }
 
