@@ -109,6 +109,9 @@ bool Npc::init()
     char text[16];
     std::snprintf(text, sizeof text, "%d", calcHpLabelNum());
     m_HpLabel = engine::LabelAtlas::create(text, "res/npc/mob_blood_num.png", 48, 67, '0');
+    if (m_HpLabel == nullptr) {
+        return false;
+    }
     m_HpLabel->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     m_HpLabel->setPosition(0.0f, bodyHeight);
     m_HpLabel->setVisible(false);

@@ -3,6 +3,7 @@
 #include "Entity/Npc.h"
 #include "Manager/AnimManager.h"
 #include "Manager/StatusManager.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Animation.h"
@@ -49,6 +50,10 @@ Npc* NpcManager::createNpc(const StageData* data, float lateness)
         npc->setAlive(true);
     } else {
         npc = Npc::create();
+        if (npc == nullptr) {
+            engine::logAssertion(__FILE__, __func__, __LINE__);
+            return nullptr;
+        }
         m_Npcs.pushBack(npc);
     }
     npc->setData(data);
