@@ -52,6 +52,7 @@ namespace {
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 1136;
 constexpr double FrameBudgetMs = 1000.0 / 60.0;
+constexpr double BunnyMinSeconds = 3.0;
 const char* const PeerPath = "/usr/libexec/installed-tests/SDL2/testsprite2";
 
 std::unique_ptr<OffscreenSurface> g_Surface;
@@ -62,6 +63,9 @@ std::map<int, std::vector<double>> g_OwnFps;
 std::map<int, std::vector<double>> g_PeerFps;
 std::map<int, std::vector<double>> g_OwnCpuMs;
 std::map<int, std::vector<double>> g_PeerCpuMs;
+
+// Makes the surface and the page on first use; false (and the run skipped) when it cannot.
+bool ready(benchmark::State& state);
 
 double median(std::vector<double> values)
 {
@@ -334,6 +338,9 @@ void drawFrame(Node* root)
 
 void BM_PlayScreen(benchmark::State& state)
 {
+    if (!ready(state)) {
+        return;
+    }
     PlayScene scene;
     scene.build();
     drawFrame(scene.root.get());
@@ -370,6 +377,9 @@ BENCHMARK(BM_PlayScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 
 void BM_Bunnymark(benchmark::State& state)
 {
+    if (!ready(state)) {
+        return;
+    }
     const int count = static_cast<int>(state.range(0));
     RefPtr<Node> root(Node::create());
     struct Bunny {
@@ -421,8 +431,15 @@ void BM_Bunnymark(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     sheet->setAntiAliasTexParameters();
     const auto frames = static_cast<double>(state.iterations());
+    const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / frames;
     state.counters["fps"] = frames / seconds;
-    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuStart) * 1000.0 / frames;
+    state.counters["cpu_ms_per_frame"] = cpuMs;
+    // Only the run that reached the minimum time is reported; the shorter
+    // ones before it only size the iteration count.
+    if (seconds >= BunnyMinSeconds) {
+        g_OwnFps[count].push_back(frames / seconds);
+        g_OwnCpuMs[count].push_back(cpuMs);
+    }
     state.counters["draw_calls"] = g_Renderer->getDrawCalls();
     root.reset();
     AutoreleasePool::getInstance().drain();
@@ -509,6 +526,9 @@ PeerResult runPeer(int count, int lines)
 void BM_PeerTestsprite2(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    if (!ready(state)) {
+        return;
+    }
     PeerResult peer;
     for (auto _ : state) {
         peer = runPeer(count, 4);
@@ -531,7 +551,7 @@ void registerSpriteThroughput()
             ->Arg(count)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(3.0);
+            ->MinTime(BunnyMinSeconds);
         benchmark::RegisterBenchmark("BM_PeerTestsprite2", BM_PeerTestsprite2)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond)
@@ -540,58 +560,12 @@ void registerSpriteThroughput()
     }
 }
 
-// Keeps our own frame rates for the closing comparison.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_Bunnymark/", 0) == 0 && !run.error_occurred &&
-                run.run_type == Run::RT_Iteration) {
-                const int count = std::atoi(name.c_str() + std::strlen("BM_Bunnymark/"));
-                auto fps = run.counters.find("fps");
-                auto cpu = run.counters.find("cpu_ms_per_frame");
-                if (fps != run.counters.end() && cpu != run.counters.end()) {
-                    g_OwnFps[count].push_back(fps->second.value);
-                    g_OwnCpuMs[count].push_back(cpu->second.value);
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-} // namespace
-
-int main(int argc, char** argv)
+void printSummary()
 {
-    benchmark::Initialize(&argc, argv);
-    g_Surface = OffscreenSurface::create(ScreenWidth, ScreenHeight);
-    if (!g_Surface) {
-        std::fprintf(stderr, "bench_render: no offscreen EGL surface\n");
-        return 1;
-    }
-    g_Renderer = std::make_unique<Renderer>();
-    if (!g_Renderer->init()) {
-        return 1;
-    }
-    g_Renderer->setSurfaceSize(ScreenWidth, ScreenHeight);
-    const std::filesystem::path assets = std::filesystem::temp_directory_path() / "kestomar-bench-render";
-    std::filesystem::create_directories(assets);
-    writePage(assets);
-    FileUtils::getInstance().setAssetRoot(assets.string());
-    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("page.plist")) {
-        return 1;
-    }
-    registerSpriteThroughput();
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nSprite throughput (medians of the repetitions) in frames per second (ours: every frame finished, at most %zu in flight;\n"
-                "testsprite2: its own figure, mean of its reports after the first)\n",
+    std::printf("\nSprite throughput (medians of the repetitions) in frames per second (ours: every frame finished,\n"
+                "at most %zu in flight; testsprite2: its own figure, mean of its reports after the first)\n"
+                "and CPU milliseconds per frame of the whole process, rasteriser threads included\n",
                 OffscreenSurface::MaxFramesInFlight);
-    std::printf("and CPU milliseconds per frame of the whole process, rasteriser threads included\n");
     std::printf("%8s %10s %12s %7s %12s %12s %7s\n", "sprites", "fps", "peer fps", "ratio", "cpu ms", "peer cpu ms",
                 "ratio");
     for (const auto& [count, fpsRuns] : g_OwnFps) {
@@ -606,13 +580,54 @@ int main(int argc, char** argv)
         std::printf("%8d %10.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx\n", count, own, peer, own / peer, ownCpu, peerCpu,
                     peerCpu / ownCpu);
     }
+}
 
+void tearDown()
+{
+    printSummary();
     Director::destroyInstance();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     AutoreleasePool::getInstance().drain();
     g_Renderer.reset();
     g_Surface.reset();
-    benchmark::Shutdown();
-    return 0;
 }
+
+// The surface, the renderer and the page, made once by the first benchmark
+// that runs; the summary is printed and GL freed at exit.
+bool setUp()
+{
+    g_Surface = OffscreenSurface::create(ScreenWidth, ScreenHeight);
+    if (!g_Surface) {
+        return false;
+    }
+    g_Renderer = std::make_unique<Renderer>();
+    if (!g_Renderer->init()) {
+        return false;
+    }
+    g_Renderer->setSurfaceSize(ScreenWidth, ScreenHeight);
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() / "kestomar-bench-render";
+    std::filesystem::create_directories(assets);
+    writePage(assets);
+    FileUtils::getInstance().setAssetRoot(assets.string());
+    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("page.plist")) {
+        return false;
+    }
+    std::atexit(tearDown);
+    return true;
+}
+
+bool ready(benchmark::State& state)
+{
+    static const bool made = setUp();
+    if (!made) {
+        state.SkipWithError("no offscreen EGL surface or no page");
+    }
+    return made;
+}
+
+const bool g_ThroughputRegistered = (registerSpriteThroughput(), true);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -18,10 +18,10 @@ protected:
         RenderTest::SetUp();
         writePng("anim/atlas.png", 64, 32, [](int x, int) { return x < 16 ? Red : x < 32 ? Green : Blue; });
         writeFile("anim/walk.plist",
-                  makePlist("atlas.png", {FrameSpec{"walk_0.png", Rect(0, 0, 16, 16), {}, false, Size(16, 16)},
-                                          FrameSpec{"walk_1.png", Rect(16, 0, 16, 16), {}, false, Size(16, 16)},
-                                          FrameSpec{"walk_2.png", Rect(32, 0, 16, 16), {}, false, Size(16, 16)},
-                                          FrameSpec{"stand.png", Rect(48, 0, 8, 8), {}, false, Size(8, 8)}}));
+                  makePlist("atlas.png", {SheetFrame{"walk_0.png", Rect(0, 0, 16, 16), {}, false, Size(16, 16)},
+                                          SheetFrame{"walk_1.png", Rect(16, 0, 16, 16), {}, false, Size(16, 16)},
+                                          SheetFrame{"walk_2.png", Rect(32, 0, 16, 16), {}, false, Size(16, 16)},
+                                          SheetFrame{"stand.png", Rect(48, 0, 8, 8), {}, false, Size(8, 8)}}));
         ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("anim/walk.plist"));
     }
 

@@ -8,7 +8,7 @@
 
 namespace rendertest {
 
-struct FrameSpec {
+struct SheetFrame {
     std::string name;
     engine::Rect rect;
     engine::Vec2 offset;
@@ -24,7 +24,7 @@ inline std::string formatNumbers(const char* format, float a, float b, float c =
 }
 
 // A sheet in the XML property-list format 2 that the asset tool writes.
-inline std::string makePlist(const std::string& textureFile, const std::vector<FrameSpec>& frames, int format = 2)
+inline std::string makePlist(const std::string& textureFile, const std::vector<SheetFrame>& frames, int format = 2)
 {
     std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -33,7 +33,7 @@ inline std::string makePlist(const std::string& textureFile, const std::vector<F
     <key>frames</key>
     <dict>
 )";
-    for (const FrameSpec& f : frames) {
+    for (const SheetFrame& f : frames) {
         const engine::Rect& r = f.rect;
         const float colorX = (f.sourceSize.width - r.size.width) / 2 + f.offset.x;
         const float colorY = (f.sourceSize.height - r.size.height) / 2 - f.offset.y;

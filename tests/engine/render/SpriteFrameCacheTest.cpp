@@ -43,7 +43,7 @@ protected:
         writePng("sheets/atlas.png", 64, 32, atlas);
     }
 
-    void writeSheet(const std::string& path, const std::vector<FrameSpec>& frames, int format = 2)
+    void writeSheet(const std::string& path, const std::vector<SheetFrame>& frames, int format = 2)
     {
         writeFile(path, makePlist("atlas.png", frames, format));
     }
@@ -51,10 +51,10 @@ protected:
     SpriteFrameCache& cache() { return *SpriteFrameCache::getInstance(); }
 };
 
-const FrameSpec Plain{"plain.png", Rect(0, 0, W, H), Vec2(0, 0), false, Size(W, H)};
-const FrameSpec Turned{"turned.png", Rect(30, 0, W, H), Vec2(0, 0), true, Size(W, H)};
+const SheetFrame Plain{"plain.png", Rect(0, 0, W, H), Vec2(0, 0), false, Size(W, H)};
+const SheetFrame Turned{"turned.png", Rect(30, 0, W, H), Vec2(0, 0), true, Size(W, H)};
 // Trimmed: its source was 30 x 20, the picture sits 2 right of and 3 below the centre.
-const FrameSpec Trimmed{"trimmed.png", Rect(0, 0, W, H), Vec2(2, -3), false, Size(30, 20)};
+const SheetFrame Trimmed{"trimmed.png", Rect(0, 0, W, H), Vec2(2, -3), false, Size(30, 20)};
 
 } // namespace
 
@@ -179,8 +179,8 @@ TEST_F(SheetTest, MalformedSheetsLoadNothing)
 // replaced stays, and sprites keep the frames they show.
 TEST_F(SheetTest, RemovingSheetDropsOnlyItsFrames)
 {
-    writeSheet("sheets/a.plist", {Plain, FrameSpec{"shared.png", Rect(0, 0, 4, 4), {}, false, Size(4, 4)}});
-    writeSheet("sheets/b.plist", {Turned, FrameSpec{"shared.png", Rect(2, 2, 6, 6), {}, false, Size(6, 6)}});
+    writeSheet("sheets/a.plist", {Plain, SheetFrame{"shared.png", Rect(0, 0, 4, 4), {}, false, Size(4, 4)}});
+    writeSheet("sheets/b.plist", {Turned, SheetFrame{"shared.png", Rect(2, 2, 6, 6), {}, false, Size(6, 6)}});
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/a.plist"));
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/b.plist"));
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/a.plist")) << "a loaded sheet is not read again";
