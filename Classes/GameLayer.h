@@ -1,12 +1,10 @@
 #pragma once
 
 #include "GameOverDelegate.h"
-#include "PauseDelegate.h"
-#include "TipPageDelegate.h"
-
 #include "Manager/RoadLayer.h"
+#include "PauseDelegate.h"
 #include "Platform/UnityAdsAdapter.h"
-
+#include "TipPageDelegate.h"
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/Layer.h"
