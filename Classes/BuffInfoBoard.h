@@ -23,7 +23,8 @@ class Button;
 // that describes the last slot tapped and holds the watch-ad button, and a
 // text that replaces all of it for the special stages. It is the receiver of
 // advertisement results from its creation until another screen registers,
-// or until it is destroyed (the registration is withdrawn then).
+// or until it is destroyed (the registration is withdrawn then). A granted
+// advertisement buff that no fight used goes on the bag for the next board.
 //
 // The buff page owns the board; the board retains its slots. The reward of
 // an advertisement is applied by an action on the board, on the main thread.
@@ -72,6 +73,10 @@ private:
     void buildSlots(bool adBuffGranted, bool noNetwork, bool noMoreAd);
     void buildInfoBox();
     void appendInfoText(const std::string& text);
+    void setInfoText(const std::string& info);
+    void showWatchAdButton(bool visible);
+    void fitInfoText();
+    void keepUnusedAdBuff();
 
     engine::Vector<BuffInfo*> m_Slots;
     engine::Sprite* m_BoardBox = nullptr;
@@ -82,4 +87,6 @@ private:
     BuffInfo* m_AdBuffInfo = nullptr;
     bool m_AdShowing = false;
     engine::Label* m_SpecialStageText = nullptr;
+    // The fight has begun: the selection is spent, nothing is kept for later.
+    bool m_BuffsActivated = false;
 };

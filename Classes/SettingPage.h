@@ -1,16 +1,7 @@
 #pragma once
 
 #include "CreditPageDelegate.h"
-#if __has_include("TipSelectPageDelegate.h")
 #include "TipSelectPageDelegate.h"
-#else
-// NOTE: stands in until the tip chooser's interface is in the tree.
-class TipSelectPageDelegate {
-public:
-    virtual ~TipSelectPageDelegate() = default;
-    virtual void goBackFromTipSelect() = 0;
-};
-#endif
 
 #include "engine/scene/Node.h"
 
