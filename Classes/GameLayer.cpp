@@ -675,7 +675,9 @@ void GameLayer::updateHeart()
         m_HeartNode->addChild(heart);
         m_Hearts.pushBack(heart);
     }
-    m_HeartNode->setContentSize({static_cast<float>(n) * HeartSpacing - 5.0f, 49.0f});
+    // No hearts left is an empty row, not a negative width.
+    const float width = n > 0 ? static_cast<float>(n) * HeartSpacing - 5.0f : 0.0f;
+    m_HeartNode->setContentSize({width, 49.0f});
 }
 
 void GameLayer::comboMiss()

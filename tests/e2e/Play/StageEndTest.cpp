@@ -201,9 +201,12 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     ASSERT_NE(over->getWatchAdButton(), nullptr);
     EXPECT_EQ(over->getCoinInfo()->getCoin(), coins);
     EXPECT_TRUE(game->getCountIcon()->isVisibleInTree());
+    // The blow that took the last heart comes after play stopped: the hero, already down, shows no hit.
     EXPECT_TRUE(game->getValkan()->getGameOverSprite()->isVisible());
+    EXPECT_FALSE(game->getValkan()->getDialogBox()->isVisible());
     EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
     EXPECT_TRUE(game->getHearts().empty());
+    EXPECT_FLOAT_EQ(game->getHeartNode()->getContentSize().width, 0.0f);
     EXPECT_EQ(game->getExitType(), 0);
 
     // The coins stay; the loss is counted and saved; the slow speed opens.
