@@ -2,7 +2,10 @@
 # come in as SYSTEM includes so -Werror only judges our code.
 add_library(kestomar_options INTERFACE)
 target_compile_options(kestomar_options INTERFACE
-  -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter
+  # GCC 12 reports impossible overlaps inside libstdc++'s string code when
+  # optimising (its bug 105329); the warning says nothing about our code there.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 if(KESTOMAR_SANITIZE)
   string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")

@@ -4,6 +4,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/events/EventListener.h"
+#include "engine/scene/Node.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,6 @@
 #include <vector>
 
 namespace engine {
-class Node;
 class OffscreenSurface;
 class Renderer;
 } // namespace engine

@@ -1,10 +1,18 @@
 #include "Support/GameTest.h"
 
+#include "Manager/AdornmentManager.h"
 #include "Manager/AnimManager.h"
+#include "Manager/BuffManager.h"
+#include "Manager/DecorationManager.h"
+#include "Manager/NpcManager.h"
+#include "Manager/PillarManager.h"
+#include "Manager/SectionManager.h"
+#include "Manager/TipManager.h"
 #include "Manager/SecretManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
 #include "Manager/StringManager.h"
+#include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
@@ -20,6 +28,16 @@
 
 void GameTest::resetSingletons()
 {
+    // Pools and buffs first: they point at the status and the stages.
+    NpcManager::destroyInstance();
+    BuffManager::destroyInstance();
+    AdornmentManager::destroyInstance();
+    DecorationManager::destroyInstance();
+    PillarManager::destroyInstance();
+    SectionManager::destroyInstance();
+    TipManager::destroyInstance();
+    GPGSAndroidAdapter::DestroyInstance();
+    Native::reset();
     StageManager::destroyInstance();
     StringManager::destroyInstance();
     AnimManager::destroyInstance();
