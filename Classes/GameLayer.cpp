@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -67,9 +68,9 @@ constexpr int BlackZ = 8000;
 // The pause overlay must stay visible and touchable over the tips and the fades.
 constexpr int PauseOverTipsZ = 8500;
 
-// Two play layers never overlap in the game, but the sheets are shared
-// through the frame cache: they leave it with the last layer.
-int s_LiveLayers = 0;
+// Play layers of two areas may overlap while one scene replaces the other;
+// each sheet leaves the frame cache with the last layer that holds it.
+std::unordered_map<std::string, int> s_SheetHolders;
 // The layer the managers draw into; only it hands them back on destruction.
 GameLayer* s_Current = nullptr;
 
@@ -196,8 +197,9 @@ GameLayer::~GameLayer()
         SectionManager::getInstance()->setLayer(nullptr);
         s_Current = nullptr;
     }
-    if (!m_Sheets.empty() && --s_LiveLayers == 0) {
-        for (const std::string& sheet : m_Sheets) {
+    for (const std::string& sheet : m_Sheets) {
+        if (--s_SheetHolders[sheet] == 0) {
+            s_SheetHolders.erase(sheet);
             engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
         }
     }
@@ -205,7 +207,6 @@ GameLayer::~GameLayer()
 
 void GameLayer::loadSheets()
 {
-    ++s_LiveLayers;
     const int area = m_Stage->areaSn;
     m_Sheets.emplace_back("res/game/ingame.plist");
     m_Sheets.push_back("res/game/" + StatusManager::getInstance()->getLanguageCode() + "/ingame_word.plist");
@@ -216,6 +217,7 @@ void GameLayer::loadSheets()
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
     for (const std::string& sheet : m_Sheets) {
         cache->addSpriteFramesWithFile(sheet);
+        ++s_SheetHolders[sheet];
     }
 }
 

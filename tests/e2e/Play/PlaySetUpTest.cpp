@@ -222,6 +222,19 @@ TEST_F(PlaySetUpTest, LeavingThePlaySceneHandsBackEverythingItTook)
     step();
 }
 
+TEST_F(PlaySetUpTest, ReplacingOnePlaySceneByAnotherKeepsTheSheetsTheyShare)
+{
+    play(2);
+    play(7);
+    step(2);
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("res/game/ingame.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("res/scene/area2/scene_2.plist"));
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("res/scene/area1/scene_1.plist"));
+    EXPECT_TRUE(showsFrame(layer()->getSky(), "area_2_sky.png"));
+    EXPECT_EQ(NpcManager::getInstance()->getLayer(), layer());
+}
+
 TEST_F(PlaySetUpTest, CreatingWithoutAStageFails)
 {
     EXPECT_EQ(GameLayer::create(nullptr), nullptr);
