@@ -1,9 +1,8 @@
 #pragma once
 
-// Before the harness: its templates and its members need them whole.
+// The harness holds these by unique_ptr: a fixture's destructor needs them whole.
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
 
 #include "Support/GameHarness.h"
 
