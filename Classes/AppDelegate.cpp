@@ -1,0 +1,64 @@
+#include "AppDelegate.h"
+
+#include "GameLayer.h"
+#include "Platform/Analytics.h"
+#include "Platform/Native.h"
+#include "StartLayer.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/io/UserDefault.h"
+#include "engine/scene/Scene.h"
+
+AppDelegate::GLContextAttrs AppDelegate::initGLContextAttrs() { return {}; }
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    Native::initUnityAds();
+
+    // The host opens the view (titled ViewTitle) before launching us.
+    engine::Director* director = engine::Director::getInstance();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(ForegroundInterval);
+    director->setDesignResolutionSize(640.0f, 1136.0f, engine::ResolutionPolicy::ShowAll);
+
+    engine::log("Initializing Firebase for Android.");
+    Analytics::initialize();
+
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    engine::Audio& audio = engine::Audio::getInstance();
+    audio.setBackgroundMusicVolume(store.getFloatForKey("music", 1.0f));
+    audio.setEffectsVolume(store.getFloatForKey("sound", 1.0f));
+
+    director->runWithScene(StartLayer::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    engine::Director* director = engine::Director::getInstance();
+    if (engine::Scene* scene = director->getRunningScene()) {
+        auto* game = dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayerTag));
+        if (game != nullptr && !game->isBlackOut()) {
+            game->showPauseLayer();
+        }
+    }
+    director->setAnimationInterval(BackgroundInterval);
+    director->stopAnimation();
+
+    engine::Audio& audio = engine::Audio::getInstance();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setAnimationInterval(ForegroundInterval);
+    director->startAnimation();
+
+    engine::Audio& audio = engine::Audio::getInstance();
+    audio.resumeBackgroundMusic();
+    audio.resumeAllEffects();
+}

@@ -1,0 +1,276 @@
+// The `kestomar` program: the desktop host that stands where the phone's
+// host activity stands. It opens the window (or an offscreen surface), finds
+// the asset tree, opens the save store, installs the stand-ins of the
+// platform services and hands control to the game's application object.
+#include "AppDelegate.h"
+#include "Manager/StageManager.h"
+#include "Manager/StatusManager.h"
+#include "StageListLayer.h"
+#include "DesktopServices.h"
+#include "Options.h"
+#include "Platform/Native.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/io/Device.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Version = "0.1.0";
+
+fs::path executableDir()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+bool holdsAssets(const fs::path& root)
+{
+    std::error_code ec;
+    return fs::is_regular_file(root / "res" / "data" / "en" / "stage_list.csv", ec) &&
+           fs::is_regular_file(root / "res" / "game" / "ingame.plist", ec);
+}
+
+// The folder that holds res/: the one given, else beside the program, else
+// the installed share folder.
+std::string findAssetRoot(const host::Options& options, std::string& tried)
+{
+    std::vector<fs::path> candidates;
+    if (!options.resDir.empty()) {
+        candidates.emplace_back(options.resDir);
+    } else {
+        const fs::path dir = executableDir();
+        candidates = {dir, dir / ".." / "share" / "kestomar", KESTOMAR_BUILD_ROOT};
+    }
+    for (const fs::path& candidate : candidates) {
+        if (holdsAssets(candidate)) {
+            return fs::weakly_canonical(candidate).string();
+        }
+        tried += (tried.empty() ? "" : ", ") + (candidate / "res").string();
+    }
+    return {};
+}
+
+std::string saveFolder(const host::Options& options)
+{
+    if (!options.saveDir.empty()) {
+        return options.saveDir;
+    }
+    char* pref = SDL_GetPrefPath("Kestomar", "kestomar");
+    if (pref == nullptr) {
+        return (fs::current_path() / "kestomar-save").string();
+    }
+    std::string folder = pref;
+    SDL_free(pref);
+    return folder;
+}
+
+// Ends the scenes and frees textures while the GL context is still current.
+void releaseGraphics(engine::Director* director)
+{
+    director->end();
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::TextureCache::getInstance()->removeAllTextures();
+    director->setRenderer(nullptr, nullptr);
+}
+
+// --stage N: straight to the buff page of that stage, at the chosen speed.
+void openStageDirectly(const host::Options& options)
+{
+    if (options.stage == 0) {
+        return;
+    }
+    Stage* chosen = nullptr;
+    for (Stage* stage : StageManager::getInstance()->getStages()) {
+        if (stage->sn == options.stage) {
+            chosen = stage;
+        }
+    }
+    if (chosen == nullptr) {
+        std::fprintf(stderr, "kestomar: the stage list has no stage %d; starting on the start screen\n", options.stage);
+        return;
+    }
+    const SpeedMode speed = options.speed == "2x" ? Speed2x : options.speed == "slow" ? SpeedSlow : Speed1x;
+    StatusManager::getInstance()->setSpeedMode(speed);
+    engine::Director::getInstance()->replaceScene(
+        StageListLayer::createScene(false, true, chosen, true, false, false));
+}
+
+int runHeadless(const host::Options& options, AppDelegate& app)
+{
+    auto surface = engine::OffscreenSurface::create(640, 1136);
+    if (!surface) {
+        std::fprintf(stderr, "kestomar: cannot open an offscreen EGL surface (is Mesa's libegl-mesa0 installed?)\n");
+        return 1;
+    }
+    engine::Renderer renderer;
+    if (!renderer.init()) {
+        std::fprintf(stderr, "kestomar: the OpenGL ES renderer failed to start\n");
+        return 1;
+    }
+    renderer.setSurfaceSize(640, 1136);
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(640.0f, 1136.0f);
+    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+
+    app.applicationDidFinishLaunching();
+    openStageDirectly(options);
+    const int frames = options.frames > 0 ? options.frames : 600;
+    for (int i = 0; i < frames && !director->isEnded(); ++i) {
+        director->mainLoop(AppDelegate::ForegroundInterval);
+    }
+    int status = 0;
+    if (!options.screenshot.empty()) {
+        director->drawScene();
+        if (!renderer.savePNG(options.screenshot)) {
+            std::fprintf(stderr, "kestomar: could not write the screenshot %s\n", options.screenshot.c_str());
+            status = 1;
+        }
+    }
+    releaseGraphics(director);
+    return status;
+}
+
+int runWindowed(const host::Options& options, AppDelegate& app)
+{
+    engine::SdlWindow::Options windowOptions;
+    windowOptions.title = AppDelegate::ViewTitle;
+    auto window = engine::SdlWindow::open(windowOptions);
+    if (!window) {
+        std::fprintf(stderr,
+                     "kestomar: cannot open a window (%s). Without a display, run headless: "
+                     "kestomar --headless --frames 600 --screenshot start.png\n",
+                     SDL_GetError());
+        return 1;
+    }
+    // SDL falls back to an invisible driver when there is no display; a
+    // player would see nothing, so say so unless that driver was asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+        std::fprintf(stderr,
+                     "kestomar: no display to open a window on. Run headless instead: "
+                     "kestomar --headless --frames 600 --screenshot start.png\n");
+        return 1;
+    }
+    if (options.fullscreen) {
+        SDL_SetWindowFullscreen(window->getSdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    engine::Renderer renderer;
+    if (!renderer.init()) {
+        std::fprintf(stderr, "kestomar: the OpenGL ES renderer failed to start\n");
+        return 1;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+    window->updateViewMapping();
+    window->setBackgroundHook([&app] { app.applicationDidEnterBackground(); });
+    window->setForegroundHook([&app] { app.applicationWillEnterForeground(); });
+    window->setQuitHook([director] { director->end(); });
+    // The stand-ins' own screens take the Back key before the game does.
+    window->setKeyFilter([](engine::KeyCode key, bool released) {
+        if (key != engine::KeyCode::Back) {
+            return false;
+        }
+        return released ? host::desktopServicesHandleBack() : host::desktopServicesShowingNotice();
+    });
+
+    app.applicationDidFinishLaunching();
+    openStageDirectly(options);
+    window->run();
+    releaseGraphics(director);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const host::ParseResult parsed = host::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "kestomar: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const host::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(host::usage("kestomar").c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("kestomar %s\n", Version);
+        return 0;
+    }
+
+    engine::setLogToStderr(options.verbose);
+    std::string tried;
+    const std::string assetRoot = findAssetRoot(options, tried);
+    if (assetRoot.empty()) {
+        std::fprintf(stderr,
+                     "kestomar: no game assets found (looked for %s). Build the `res` target, or pass "
+                     "--res DIR with the folder that holds res/\n",
+                     tried.c_str());
+        return 1;
+    }
+    engine::FileUtils::getInstance().setAssetRoot(assetRoot);
+    if (!options.language.empty()) {
+        engine::setLanguageOverride(options.language);
+    }
+    if (options.seed) {
+        engine::setRandomSeed(*options.seed);
+    }
+
+    const std::string saves = saveFolder(options);
+    if (!engine::UserDefault::getInstance().openFolder(saves)) {
+        std::fprintf(stderr, "kestomar: cannot save in %s; this session's progress will not be kept\n",
+                     saves.c_str());
+    }
+
+    std::unique_ptr<engine::SdlAudio> audio;
+    if (!options.mute && !options.headless) {
+        audio = std::make_unique<engine::SdlAudio>();
+    }
+    if (audio) {
+        engine::Audio::getInstance().setBackend(std::move(audio));
+    }
+
+    Native::loadServicesConfig();
+    host::DesktopServicesOptions services;
+    services.adReady = options.adReady;
+    services.adResult = options.adResult;
+    services.networkUp = options.networkUp;
+    services.signInResult = options.signIn;
+    services.saveDir = saves;
+    host::installDesktopServices(services);
+
+    AppDelegate app;
+    const int status = options.headless ? runHeadless(options, app) : runWindowed(options, app);
+    host::uninstallDesktopServices();
+    engine::Director::destroyInstance();
+    engine::UserDefault::getInstance().close();
+    engine::Audio::getInstance().setBackend(nullptr);
+    return status;
+}
