@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+namespace autoplay {
+
+// The application's own entry points, which only the host can reach. Empty
+// functions mean the tool does without them.
+struct AppHooks {
+    // The app goes to the background and comes back (focus lost and regained).
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+    // The Back key as the host delivers it (its own notices take it first).
+    // Empty: straight to the director.
+    std::function<void()> pressBack;
+    // Launches the game again after it quit (the Back key on the start
+    // screen); false when it cannot. Empty: the monkey never quits the game.
+    std::function<bool()> relaunch;
+};
+
+// The built-in player: plays the campaign from a fresh save through the
+// screens a player sees, with a player's reaction time and pace.
+struct AutoplayOptions {
+    // The last story stage to play at 1x; 0 plays the whole campaign: every
+    // story stage at 1x, the ending, every story stage at 2x, the unlimited
+    // stage and the ad-out stage.
+    int until = 0;
+    float frameTime = 1.0f / 60.0f;
+    // Frames are drawn one in this many (see Stepper).
+    int drawEvery = 15;
+    // Seconds the unlimited stage is played before the player lets it end.
+    float unlimitedSeconds = 60.0f;
+    // Attempts at one stage before the player gives up on the campaign.
+    int maxAttempts = 8;
+    AppHooks hooks;
+    std::FILE* out = stdout;
+};
+
+// Random input on every screen the game can reach, with a fixed seed.
+struct MonkeyOptions {
+    int events = 10000;
+    uint32_t seed = 1;
+    float frameTime = 1.0f / 60.0f;
+    int drawEvery = 15;
+    // Seconds on one screen, with input going on, before the monkey tries
+    // every way out it can see and calls the screen a dead end if none works.
+    float stuckSeconds = 240.0f;
+    AppHooks hooks;
+    std::FILE* out = stdout;
+};
+
+// Both step the running game themselves (Director::mainLoop) until they are
+// done and return the program's exit status: 0 when all went well, 1 when
+// the game failed (stuck, an error in the log, an asset that did not load,
+// a stage that could not be won), 2 when there was no game to play.
+int runAutoplay(const AutoplayOptions& options);
+int runMonkey(const MonkeyOptions& options);
+
+} // namespace autoplay

@@ -1,0 +1,40 @@
+#include "Stepper.h"
+
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+namespace autoplay {
+
+Stepper::Stepper(float frameTime, int drawEvery) : m_FrameTime(frameTime), m_DrawEvery(std::max(drawEvery, 1))
+{
+    if (engine::Director* director = engine::Director::getInstanceIfAlive()) {
+        m_Renderer = director->getRenderer();
+    }
+}
+
+Stepper::~Stepper()
+{
+    if (engine::Director* director = engine::Director::getInstanceIfAlive(); director != nullptr && m_Renderer != nullptr) {
+        director->setRenderer(m_Renderer, &engine::Renderer::drawSceneFrame);
+    }
+}
+
+void Stepper::frame()
+{
+    engine::Director* director = engine::Director::getInstanceIfAlive();
+    if (director != nullptr && !director->isEnded()) {
+        // A director made anew (the game relaunched) starts with the renderer it was given.
+        if (director->getRenderer() != nullptr && director->getRenderer() != m_Renderer) {
+            m_Renderer = director->getRenderer();
+        }
+        const bool draw = m_Renderer != nullptr && m_Frames % static_cast<uint64_t>(m_DrawEvery) == 0;
+        director->setRenderer(draw ? m_Renderer : nullptr, draw ? &engine::Renderer::drawSceneFrame : nullptr);
+        director->mainLoop(m_FrameTime);
+    }
+    ++m_Frames;
+    m_Now += m_FrameTime;
+}
+
+} // namespace autoplay

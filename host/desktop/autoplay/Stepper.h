@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+class Renderer;
+}
+
+namespace autoplay {
+
+// Runs the game one fixed frame at a time on the tools' clock, drawing only
+// every `drawEvery`-th frame: drawing in software costs far more than a
+// frame of play, and a frame seen now and then still exercises every path
+// of the renderer. The director's renderer is put back on destruction.
+class Stepper {
+public:
+    Stepper(float frameTime, int drawEvery);
+    ~Stepper();
+    Stepper(const Stepper&) = delete;
+    Stepper& operator=(const Stepper&) = delete;
+
+    void frame();
+    // Seconds of game time stepped so far.
+    double now() const { return m_Now; }
+    float getFrameTime() const { return m_FrameTime; }
+    uint64_t getFrameCount() const { return m_Frames; }
+
+private:
+    float m_FrameTime;
+    int m_DrawEvery;
+    engine::Renderer* m_Renderer = nullptr;
+    double m_Now = 0.0;
+    uint64_t m_Frames = 0;
+};
+
+} // namespace autoplay

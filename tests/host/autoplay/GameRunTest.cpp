@@ -1,0 +1,41 @@
+#include "RealGame.h"
+
+#include "Autoplay.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using GameRunTest = RealGame;
+
+TEST_F(GameRunTest, TheAutoplayerWinsTheFirstStagesFromAFreshSaveAndWillNotPlayOnAUsedOne)
+{
+    autoplay::AutoplayOptions options;
+    options.until = 2;
+    options.out = m_Out;
+    EXPECT_EQ(autoplay::runAutoplay(options), 0) << output();
+    EXPECT_THAT(output(), HasSubstr("stage  1  1x    won"));
+    EXPECT_THAT(output(), HasSubstr("stage  2  1x    won"));
+    EXPECT_THAT(output(), HasSubstr("autoplay: 2 stages won"));
+
+    EXPECT_EQ(autoplay::runAutoplay(options), 2);
+    EXPECT_THAT(output(), HasSubstr("the save is not fresh"));
+}
+
+TEST_F(GameRunTest, TheMonkeyRunsCleanThroughTheMenusIntoPlayAndThroughTheAppsLife)
+{
+    autoplay::MonkeyOptions options;
+    options.events = 1000;
+    options.seed = 3;
+    options.hooks = hooks();
+    options.out = m_Out;
+    EXPECT_EQ(autoplay::runMonkey(options), 0) << output();
+    EXPECT_THAT(output(), HasSubstr("clean after 1000 events (seed 3)"));
+    EXPECT_THAT(output(), ::testing::ContainsRegex("screens reached.*area page.*buff page.*playing"));
+    // It went away and came back, and quit from the start screen and came back.
+    EXPECT_THAT(output(), ::testing::ContainsRegex("[1-9][0-9]* background"));
+    EXPECT_GT(launches(), 1);
+}
+
+} // namespace
