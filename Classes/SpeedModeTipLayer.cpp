@@ -14,6 +14,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr uint8_t DimOpacity = 204;
@@ -32,6 +35,13 @@ const char* speedButtonName(SpeedMode mode)
     default:
         return "btn_speed1";
     }
+}
+
+std::string format(const char* pattern, const char* text)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, text);
+    return buffer;
 }
 
 // A missing picture leaves an empty sprite rather than no node.
@@ -64,23 +74,26 @@ bool SpeedModeTipLayer::initWithDelegate(SpeedModeTipDelegate* delegate)
     m_Delegate = delegate;
     StatusManager* status = StatusManager::getInstance();
 
-    const std::string name = speedButtonName(status->getSpeedMode());
-    m_SpeedButton = engine::ui::Button::create(name + ".png", name + "_press.png", "", engine::ui::TextureResType::Plist);
+    const char* name = speedButtonName(status->getSpeedMode());
+    m_SpeedButton = engine::ui::Button::create(format("%s.png", name), format("%s_press.png", name), "",
+                                               engine::ui::TextureResType::Plist);
     m_SpeedButton->setPosition(size.width - ButtonRightInset, size.height - ButtonTopInset);
     m_SpeedButton->addClickEventListener([this](engine::Ref* sender) { switchSpeedMode(sender); });
     addChild(m_SpeedButton);
 
     m_Arrow = fileSprite("res/stagelist/point_arrow.png");
     m_Arrow->setPosition(ArrowPosition);
-    addChild(m_Arrow);
+    // Above the announcement: the announcement's top edge reaches the arrow's place.
+    addChild(m_Arrow, 1);
     m_Arrow->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::MoveBy::create(ArrowStepTime, {ArrowStep, ArrowStep}),
                                   engine::MoveBy::create(ArrowStepTime, {-ArrowStep, -ArrowStep})})));
 
     // A peek: the stage list takes the notice when the button is pressed.
     m_SlowModeTip = Bag::getInstance()->checkBool("show_slow_mode_tip");
-    const char* picture = m_SlowModeTip ? "unlock_easymode.png" : "unlock_speedmode.png";
-    m_Announcement = fileSprite("res/stagelist/" + status->getLanguageCode() + "/" + picture);
+    const char* picture =
+        m_SlowModeTip ? "res/stagelist/%s/unlock_easymode.png" : "res/stagelist/%s/unlock_speedmode.png";
+    m_Announcement = fileSprite(format(picture, status->getLanguageCode().c_str()));
     m_Announcement->setPosition(size.width / 2.0f, AnnouncementY);
     addChild(m_Announcement);
 

@@ -12,6 +12,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float TitleY = 927.0f;
@@ -105,6 +107,7 @@ bool TipPage::initWithDelegate(TipPageDelegate* delegate, bool inGame)
     m_Text->setLineSpacing(TextLineSpacing);
     m_Text->setPosition(m_TextBox->getContentSize().width / 2.0f, TextTop);
     m_TextBox->addChild(m_Text);
+    fitText();
 
     m_BackButton = engine::ui::Button::create("res/setting/btn_small.png", "res/setting/btn_small_press.png");
     m_BackButton->setPosition(w / 2.0f, ButtonY);
@@ -183,4 +186,13 @@ void TipPage::refresh()
     m_Title->setString(tip.title);
     m_TipImage->loadTextures(tip.picture, tip.picture, "");
     m_Text->setString(tip.text);
+    fitText();
+}
+
+void TipPage::fitText()
+{
+    // Keep as much room below the text as the text box leaves above it.
+    const float room = TextTop - std::max(0.0f, m_TextBox->getContentSize().height - TextTop);
+    const float height = m_Text->getContentSize().height;
+    m_Text->setScale(room > 0.0f && height > room ? room / height : 1.0f);
 }

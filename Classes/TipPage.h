@@ -58,6 +58,9 @@ protected:
     TipPage() = default;
 
 private:
+    // A text too long for its box is shrunk until it fits.
+    void fitText();
+
     TipPageDelegate* m_Delegate = nullptr;
     engine::Sprite* m_Box = nullptr;
     engine::Label* m_Title = nullptr;
