@@ -3,6 +3,7 @@
 // the asset tree, opens the save store, installs the stand-ins of the
 // platform services and hands control to the game's application object.
 #include "AppDelegate.h"
+#include "Autoplay.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
 #include "StageListLayer.h"
@@ -119,6 +120,31 @@ void openStageDirectly(const host::Options& options)
         StageListLayer::createScene(false, true, chosen, true, false, false));
 }
 
+// The built-in player or the monkey, with the host's own ways in.
+int runTool(const host::Options& options, AppDelegate& app)
+{
+    autoplay::AppHooks hooks;
+    hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
+    hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
+    hooks.pressBack = [] {
+        if (!host::desktopServicesHandleBack()) {
+            engine::Director::getInstance()->handleKeyPressed(engine::KeyCode::Back);
+            engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
+        }
+    };
+    if (options.autoplay) {
+        autoplay::AutoplayOptions play;
+        play.until = options.autoplayUntil;
+        play.hooks = hooks;
+        return autoplay::runAutoplay(play);
+    }
+    autoplay::MonkeyOptions monkey;
+    monkey.events = options.monkey;
+    monkey.seed = options.seed.value_or(1);
+    monkey.hooks = hooks;
+    return autoplay::runMonkey(monkey);
+}
+
 int runHeadless(const host::Options& options, AppDelegate& app)
 {
     auto surface = engine::OffscreenSurface::create(640, 1136);
@@ -138,11 +164,16 @@ int runHeadless(const host::Options& options, AppDelegate& app)
 
     app.applicationDidFinishLaunching();
     openStageDirectly(options);
-    const int frames = options.frames > 0 ? options.frames : 600;
-    for (int i = 0; i < frames && !director->isEnded(); ++i) {
-        director->mainLoop(AppDelegate::ForegroundInterval);
-    }
     int status = 0;
+    if (options.autoplay || options.monkey > 0) {
+        director->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
+        status = runTool(options, app);
+    } else {
+        const int frames = options.frames > 0 ? options.frames : 600;
+        for (int i = 0; i < frames && !director->isEnded(); ++i) {
+            director->mainLoop(AppDelegate::ForegroundInterval);
+        }
+    }
     if (!options.screenshot.empty()) {
         director->drawScene();
         if (!renderer.savePNG(options.screenshot)) {
