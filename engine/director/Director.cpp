@@ -264,7 +264,11 @@ void Director::handleTouchMoved(int id, const Vec2& location)
     m_EventDispatcher->dispatchTouchMoved(touch);
 }
 
-void Director::handleTouchEnded(int id, const Vec2& location)
+void Director::handleTouchEnded(int id, const Vec2& location) { endTouch(id, location, false); }
+
+void Director::handleTouchCancelled(int id, const Vec2& location) { endTouch(id, location, true); }
+
+void Director::endTouch(int id, const Vec2& location, bool cancelled)
 {
     Touch* touch = findTouch(id);
     if (touch == nullptr) {
@@ -274,23 +278,11 @@ void Director::handleTouchEnded(int id, const Vec2& location)
     m_Touches.eraseObject(touch);
     touch->moveTo(location);
     // A touch that ends while scenes change reacts nowhere.
-    if (isInTransition()) {
+    if (cancelled || isInTransition()) {
         m_EventDispatcher->dispatchTouchCancelled(touch);
     } else {
         m_EventDispatcher->dispatchTouchEnded(touch);
     }
-}
-
-void Director::handleTouchCancelled(int id, const Vec2& location)
-{
-    Touch* touch = findTouch(id);
-    if (touch == nullptr) {
-        return;
-    }
-    RefPtr<Touch> keep(touch);
-    m_Touches.eraseObject(touch);
-    touch->moveTo(location);
-    m_EventDispatcher->dispatchTouchCancelled(touch);
 }
 
 void Director::handleKeyPressed(KeyCode key)

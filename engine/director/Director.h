@@ -113,6 +113,7 @@ private:
     Director();
     void setNextScene();
     Touch* findTouch(int id) const;
+    void endTouch(int id, const Vec2& location, bool cancelled);
 
     std::unique_ptr<Scheduler> m_Scheduler;
     std::unique_ptr<ActionManager> m_ActionManager;

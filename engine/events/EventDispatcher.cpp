@@ -303,25 +303,11 @@ void EventDispatcher::endTouch(Touch* touch, bool cancelled)
     purge();
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode key, Node* sceneRoot)
-{
-    if (!m_Enabled) {
-        return;
-    }
-    const std::vector<RefPtr<EventListener>> targets = orderedListeners(EventListenerType::Keyboard, sceneRoot);
-    {
-        DispatchScope scope(m_DispatchDepth);
-        for (const auto& l : targets) {
-            auto* listener = static_cast<EventListenerKeyboard*>(l.get());
-            if (isDeliverable(listener) && listener->onKeyPressed) {
-                listener->onKeyPressed(key);
-            }
-        }
-    }
-    purge();
-}
+void EventDispatcher::dispatchKeyPressed(KeyCode key, Node* sceneRoot) { dispatchKey(key, sceneRoot, false); }
 
-void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* sceneRoot)
+void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* sceneRoot) { dispatchKey(key, sceneRoot, true); }
+
+void EventDispatcher::dispatchKey(KeyCode key, Node* sceneRoot, bool released)
 {
     if (!m_Enabled) {
         return;
@@ -331,8 +317,9 @@ void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* sceneRoot)
         DispatchScope scope(m_DispatchDepth);
         for (const auto& l : targets) {
             auto* listener = static_cast<EventListenerKeyboard*>(l.get());
-            if (isDeliverable(listener) && listener->onKeyReleased) {
-                listener->onKeyReleased(key);
+            const auto& callback = released ? listener->onKeyReleased : listener->onKeyPressed;
+            if (isDeliverable(listener) && callback) {
+                callback(key);
             }
         }
     }

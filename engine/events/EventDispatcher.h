@@ -65,6 +65,7 @@ private:
     std::vector<RefPtr<EventListener>> orderedListeners(EventListenerType type, Node* sceneRoot);
     static bool isDeliverable(const EventListener* listener);
     void endTouch(Touch* touch, bool cancelled);
+    void dispatchKey(KeyCode key, Node* sceneRoot, bool released);
     void track(EventListener* listener);
     void markRemoved(EventListener* listener);
     void purge();
