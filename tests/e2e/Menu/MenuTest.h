@@ -1,15 +1,10 @@
 #pragma once
 
-// clang-format off
-// The harness holds these by value and filters nodes inline: complete them first.
-#include "engine/platform/OffscreenSurface.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
-#include "Support/GameHarness.h"
-// clang-format on
-
 #include "Platform/AnalyticsKit.h"
 #include "Platform/HostActivity.h"
+#include "Support/GameHarness.h"
+#include "engine/platform/OffscreenSurface.h" // the harness owns one: its destructor needs it whole
+#include "engine/render/Renderer.h"           // likewise
 #include "engine/render/Sprite.h"
 
 #include <mutex>
