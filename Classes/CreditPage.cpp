@@ -4,8 +4,8 @@
 #include "EndLayer.h"
 
 #include "Manager/StatusManager.h"
-#include "Manager/StringManager.h"
 #include "Platform/Native.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
@@ -17,12 +17,6 @@
 namespace {
 
 constexpr float FadeTime = 0.8f;
-
-engine::Sprite* fileSprite(const std::string& path)
-{
-    engine::Sprite* sprite = engine::Sprite::create(path);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 } // namespace
 
@@ -44,26 +38,17 @@ bool CreditPage::initWithDelegate(CreditPageDelegate* delegate)
     }
     m_Delegate = delegate;
 
-    m_Box = fileSprite("res/setting/box_setting.png");
-    m_Box->setAnchorPoint({0.5f, 0.0f});
-    m_Box->setPosition(0.0f, 10.0f);
-    addChild(m_Box);
+    m_Box = UiBuilder::addPageBox(this);
     const float w = m_Box->getContentSize().width;
-
-    const std::string titleFont = "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/font_title.fnt";
-    m_Title = engine::Label::createWithBMFont(titleFont, StringManager::getInstance()->getString("credits"));
-    m_Title->setPosition(w / 2.0f, 927.0f);
-    m_Box->addChild(m_Title);
+    m_Title = UiBuilder::addPageTitle(m_Box, "credits");
 
     m_CreditButton = engine::ui::Button::create(FirstPicture, FirstPicture);
     m_CreditButton->setPosition(w / 2.0f, 541.0f);
     m_CreditButton->addClickEventListener([this](engine::Ref* sender) { creditClicked(sender); });
     m_Box->addChild(m_CreditButton);
 
-    m_BackButton = engine::ui::Button::create("res/setting/btn_small.png", "res/setting/btn_small_press.png");
-    m_BackButton->setPosition(w / 2.0f, 133.0f);
+    m_BackButton = UiBuilder::addPageButton(m_Box);
     m_BackButton->addClickEventListener([this](engine::Ref* sender) { goBack(sender); });
-    m_Box->addChild(m_BackButton);
 
     Native::googleUnlockAchievement(Native::getAchievementId(Native::AchievementFamily::Credits));
     return true;

@@ -5,8 +5,8 @@
 #include "TipSelectPage.h"
 
 #include "Manager/StatusManager.h"
-#include "Manager/StringManager.h"
 #include "Platform/AnalyticsEvents.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/io/UserDefault.h"
@@ -18,23 +18,6 @@ namespace {
 
 constexpr const char* RowImage = "res/setting/box_settinglist.png";
 constexpr const char* RowPressedImage = "res/setting/box_settinglist_press.png";
-
-std::string font(const char* name)
-{
-    return "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/" + name + ".fnt";
-}
-
-std::string text(const std::string& key)
-{
-    return StringManager::getInstance()->getString(key);
-}
-
-// A missing picture leaves an empty sprite rather than no node.
-engine::Sprite* fileSprite(const std::string& path)
-{
-    engine::Sprite* sprite = engine::Sprite::create(path);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 void playConfirm()
 {
@@ -61,15 +44,8 @@ bool SettingPage::initWithDelegate(SettingPageDelegate* delegate)
     }
     m_Delegate = delegate;
 
-    m_SettingsBox = fileSprite("res/setting/box_setting.png");
-    m_SettingsBox->setAnchorPoint({0.5f, 0.0f});
-    m_SettingsBox->setPosition(0.0f, 10.0f);
-    addChild(m_SettingsBox);
-    const float w = m_SettingsBox->getContentSize().width;
-
-    m_Title = engine::Label::createWithBMFont(font("font_title"), text("setting"));
-    m_Title->setPosition(w / 2.0f, 927.0f);
-    m_SettingsBox->addChild(m_Title);
+    m_SettingsBox = UiBuilder::addPageBox(this);
+    m_Title = UiBuilder::addPageTitle(m_SettingsBox, "setting");
 
     m_MusicRow = addSwitchRow(684.0f, "bgm", MusicKey, m_MusicOnMark, m_MusicOffMark, m_MusicMarker);
     m_MusicLabel = static_cast<engine::Label*>(m_MusicRow->getChildByName("label"));
@@ -78,15 +54,13 @@ bool SettingPage::initWithDelegate(SettingPageDelegate* delegate)
     m_SoundLabel = static_cast<engine::Label*>(m_SoundRow->getChildByName("label"));
     m_SoundRow->addClickEventListener([this](engine::Ref* sender) { sound(sender); });
 
-    m_TipsRow = addEntryRow(415.0f, "tips");
+    m_TipsRow = UiBuilder::addPageRow(m_SettingsBox, 415.0f, "tips");
     m_TipsRow->addClickEventListener([this](engine::Ref* sender) { tip(sender); });
-    m_CreditsRow = addEntryRow(281.0f, "credits");
+    m_CreditsRow = UiBuilder::addPageRow(m_SettingsBox, 281.0f, "credits");
     m_CreditsRow->addClickEventListener([this](engine::Ref* sender) { credit(sender); });
 
-    m_OkButton = engine::ui::Button::create("res/setting/btn_small.png", "res/setting/btn_small_press.png");
-    m_OkButton->setPosition(w / 2.0f, 133.0f);
+    m_OkButton = UiBuilder::addPageButton(m_SettingsBox);
     m_OkButton->addClickEventListener([this](engine::Ref* sender) { ok(sender); });
-    m_SettingsBox->addChild(m_OkButton);
 
     StatusManager* status = StatusManager::getInstance();
     if (status->isBackToCredit()) {
@@ -105,38 +79,28 @@ engine::ui::Button* SettingPage::addSwitchRow(float y, const std::string& labelK
     row->setPosition(m_SettingsBox->getContentSize().width / 2.0f, y);
     m_SettingsBox->addChild(row);
 
-    engine::Label* label = engine::Label::createWithBMFont(font("font_setting_menu"), text(labelKey));
+    engine::Label* label =
+        engine::Label::createWithBMFont(UiBuilder::font("font_setting_menu"), UiBuilder::text(labelKey));
     label->setAnchorPoint({1.0f, 0.5f});
     label->setPosition(219.0f, 60.0f);
     label->setName("label");
     row->addChild(label);
 
-    onMark = fileSprite("res/setting/on.png");
+    onMark = UiBuilder::fileSprite("res/setting/on.png");
     onMark->setPosition(288.0f, 62.0f);
     row->addChild(onMark);
-    offMark = fileSprite("res/setting/off.png");
+    offMark = UiBuilder::fileSprite("res/setting/off.png");
     offMark->setPosition(378.0f, 62.0f);
     row->addChild(offMark);
 
-    marker = fileSprite("res/setting/icon_o.png");
+    marker = UiBuilder::fileSprite("res/setting/icon_o.png");
     const bool on = engine::UserDefault::getInstance().getFloatForKey(storeKey, 1.0f) != 0.0f;
     marker->setPosition(on ? onMark->getPosition() : offMark->getPosition());
     row->addChild(marker);
     return row;
 }
 
-engine::ui::Button* SettingPage::addEntryRow(float y, const std::string& titleKey)
-{
-    engine::ui::Button* row = engine::ui::Button::create(RowImage, RowPressedImage);
-    row->setTitleFontName(font("font_setting_menu"));
-    row->setTitleText(text(titleKey));
-    row->setPosition(m_SettingsBox->getContentSize().width / 2.0f, y);
-    m_SettingsBox->addChild(row);
-    return row;
-}
-
-float SettingPage::toggle(engine::Sprite* onMark, engine::Sprite* offMark, engine::Sprite* marker,
-                          const char* storeKey)
+float SettingPage::toggle(engine::Sprite* onMark, engine::Sprite* offMark, engine::Sprite* marker, const char* storeKey)
 {
     const bool wasOn = marker->getPosition() == onMark->getPosition();
     const float value = wasOn ? 0.0f : 1.0f;

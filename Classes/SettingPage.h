@@ -2,7 +2,6 @@
 
 #include "CreditPageDelegate.h"
 #include "TipSelectPageDelegate.h"
-
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -72,7 +71,6 @@ private:
     // A music or sound row with its label, marks and marker, in the box.
     engine::ui::Button* addSwitchRow(float y, const std::string& labelKey, const char* storeKey,
                                      engine::Sprite*& onMark, engine::Sprite*& offMark, engine::Sprite*& marker);
-    engine::ui::Button* addEntryRow(float y, const std::string& titleKey);
     // Moves the marker to the other mark; answers the new value (1 on, 0 off) after storing it.
     static float toggle(engine::Sprite* onMark, engine::Sprite* offMark, engine::Sprite* marker, const char* storeKey);
     void openCreditPage();

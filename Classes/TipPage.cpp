@@ -3,8 +3,7 @@
 #include "TipPageDelegate.h"
 
 #include "Manager/SecretManager.h"
-#include "Manager/StatusManager.h"
-#include "Manager/StringManager.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/RefPtr.h"
@@ -16,31 +15,14 @@
 
 namespace {
 
-constexpr float TitleY = 927.0f;
+constexpr float TitleY = UiBuilder::PageTitleY;
 constexpr float ArrowOffset = 165.0f;
 constexpr float PictureTop = 838.0f;
 constexpr float TextBoxY = 541.0f;
 constexpr float TextTop = 245.0f;
 constexpr float TextWidth = 443.0f;
 constexpr float TextLineSpacing = 12.0f;
-constexpr float ButtonY = 133.0f;
-
-std::string font(const char* name)
-{
-    return "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/" + name + ".fnt";
-}
-
-std::string text(const std::string& key)
-{
-    return StringManager::getInstance()->getString(key);
-}
-
-// A missing picture leaves an empty sprite rather than no node.
-engine::Sprite* fileSprite(const std::string& path)
-{
-    engine::Sprite* sprite = engine::Sprite::create(path);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
+constexpr float ButtonY = UiBuilder::PageButtonY;
 
 } // namespace
 
@@ -63,15 +45,9 @@ bool TipPage::initWithDelegate(TipPageDelegate* delegate, bool inGame)
     m_Delegate = delegate;
     m_InGame = inGame;
 
-    m_Box = fileSprite("res/setting/box_setting.png");
-    m_Box->setAnchorPoint({0.5f, 0.0f});
-    m_Box->setPosition(0.0f, 10.0f);
-    addChild(m_Box);
+    m_Box = UiBuilder::addPageBox(this);
     const float w = m_Box->getContentSize().width;
-
-    m_Title = engine::Label::createWithBMFont(font("font_title"), text("base_control"));
-    m_Title->setPosition(w / 2.0f, TitleY);
-    m_Box->addChild(m_Title);
+    m_Title = UiBuilder::addPageTitle(m_Box, "base_control");
 
     if (inGame) {
         m_NextButton = engine::ui::Button::create("res/tip/btn_next.png", "res/tip/btn_next_press.png");
@@ -90,7 +66,7 @@ bool TipPage::initWithDelegate(TipPageDelegate* delegate, bool inGame)
     m_NextButton->addClickEventListener([this](engine::Ref* sender) { nextTip(sender); });
     m_Box->addChild(m_NextButton);
 
-    m_TextBox = fileSprite("res/setting/box_info.png");
+    m_TextBox = UiBuilder::fileSprite("res/setting/box_info.png");
     m_TextBox->setPosition(w / 2.0f, TextBoxY);
     m_Box->addChild(m_TextBox);
 
@@ -100,7 +76,8 @@ bool TipPage::initWithDelegate(TipPageDelegate* delegate, bool inGame)
     m_TipImage->addClickEventListener([this](engine::Ref* sender) { tipImageClicked(sender); });
     m_Box->addChild(m_TipImage);
 
-    m_Text = engine::Label::createWithBMFont(font("font_tips"), text("tips_base_1"), engine::TextHAlignment::Center);
+    m_Text = engine::Label::createWithBMFont(UiBuilder::font("font_tips"), UiBuilder::text("tips_base_1"),
+                                             engine::TextHAlignment::Center);
     m_Text->setAnchorPoint({0.5f, 1.0f});
     m_Text->setAlignment(engine::TextHAlignment::Center, engine::TextVAlignment::Top);
     m_Text->setWidth(TextWidth);
@@ -109,10 +86,8 @@ bool TipPage::initWithDelegate(TipPageDelegate* delegate, bool inGame)
     m_TextBox->addChild(m_Text);
     fitText();
 
-    m_BackButton = engine::ui::Button::create("res/setting/btn_small.png", "res/setting/btn_small_press.png");
-    m_BackButton->setPosition(w / 2.0f, ButtonY);
+    m_BackButton = UiBuilder::addPageButton(m_Box);
     m_BackButton->addClickEventListener([this](engine::Ref* sender) { goBack(sender); });
-    m_Box->addChild(m_BackButton);
 
     SecretManager::getInstance()->start();
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TipPageDelegate.h"
-
 #include "engine/scene/Node.h"
 
 class TipPage;
@@ -48,7 +47,6 @@ protected:
     TipSelectPage() = default;
 
 private:
-    engine::ui::Button* addRow(float y, const char* titleKey);
     void openTips(int type);
 
     TipSelectPageDelegate* m_Delegate = nullptr;
