@@ -5,6 +5,7 @@
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -25,6 +26,9 @@ void GameHarness::TearDown()
     director->end();
     director->setRenderer(nullptr, nullptr);
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    // Textures die with their GL context; a later test's context must not
+    // find stale names in the cache.
+    engine::TextureCache::getInstance()->removeAllTextures();
     m_Renderer.reset();
     m_Surface.reset();
     GameTest::TearDown();
