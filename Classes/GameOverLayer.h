@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Layer.h"
+#include "OverlayLayer.h"
 
 class CoinInfo;
 class GameOverDelegate;
@@ -21,7 +21,7 @@ class Button;
 //
 // The play layer owns the overlay (inside its HUD clipper) and outlives it;
 // the delegate pointer does not own.
-class GameOverLayer : public engine::LayerColor {
+class GameOverLayer : public OverlayLayer {
 public:
     static GameOverLayer* create(GameOverDelegate* delegate, bool isAdOutStage, int coin);
     bool initWithDelegate(GameOverDelegate* delegate, bool isAdOutStage, int coin);
@@ -41,14 +41,11 @@ public:
     engine::ui::Button* getExitButton() const { return m_ExitButton; }
     // Null in the ad-out stage.
     engine::Sprite* getSeparator() const { return m_Separator; }
-    bool isAnswered() const { return m_Answered; }
 
 protected:
     GameOverLayer() = default;
 
 private:
-    bool answerOnce();
-
     GameOverDelegate* m_Delegate = nullptr;
     CoinInfo* m_CoinInfo = nullptr;
     engine::Sprite* m_Title = nullptr;
@@ -56,5 +53,4 @@ private:
     engine::ui::Button* m_WatchAdButton = nullptr;
     engine::ui::Button* m_ExitButton = nullptr;
     engine::Sprite* m_Separator = nullptr;
-    bool m_Answered = false;
 };

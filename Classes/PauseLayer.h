@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Layer.h"
+#include "OverlayLayer.h"
 
 class PauseDelegate;
 
@@ -19,7 +19,7 @@ class Button;
 //
 // The play layer owns the overlay as its child and outlives it; the
 // delegate pointer does not own.
-class PauseLayer : public engine::LayerColor {
+class PauseLayer : public OverlayLayer {
 public:
     static PauseLayer* create(PauseDelegate* delegate);
     bool initWithDelegate(PauseDelegate* delegate);
@@ -33,18 +33,13 @@ public:
     engine::Sprite* getTitle() const { return m_Title; }
     engine::ui::Button* getResumeButton() const { return m_ResumeButton; }
     engine::ui::Button* getGiveUpButton() const { return m_GiveUpButton; }
-    bool isAnswered() const { return m_Answered; }
 
 protected:
     PauseLayer() = default;
 
 private:
-    // True the first time only.
-    bool answerOnce();
-
     PauseDelegate* m_Delegate = nullptr;
     engine::Sprite* m_Title = nullptr;
     engine::ui::Button* m_ResumeButton = nullptr;
     engine::ui::Button* m_GiveUpButton = nullptr;
-    bool m_Answered = false;
 };
