@@ -137,20 +137,7 @@ void BuyBuffPage::setSpeedAndSpecialStageBuffs(Stage* stage)
         }
         return;
     }
-    switch (StatusManager::getInstance()->getSpeedMode()) {
-    case Speed2x:
-        buffs->activateBuff(Buff::TypeSpeedUp);
-        buffs->inactivateBuff(Buff::TypeFriendly);
-        break;
-    case SpeedSlow:
-        buffs->inactivateBuff(Buff::TypeSpeedUp);
-        buffs->activateBuff(Buff::TypeFriendly);
-        break;
-    default:
-        buffs->inactivateBuff(Buff::TypeSpeedUp);
-        buffs->inactivateBuff(Buff::TypeFriendly);
-        break;
-    }
+    buffs->applySpeedMode(StatusManager::getInstance()->getSpeedMode());
 }
 
 void BuyBuffPage::cancel(engine::Ref* /*sender*/)

@@ -1060,20 +1060,7 @@ void GameLayer::reload()
         buffs->activateBuff(Buff::TypeShield);
         buffs->activateBuff(Buff::TypeMapCannon);
     } else {
-        switch (status->getSpeedMode()) {
-        case Speed2x:
-            buffs->activateBuff(Buff::TypeSpeedUp);
-            buffs->inactivateBuff(Buff::TypeFriendly);
-            break;
-        case SpeedSlow:
-            buffs->inactivateBuff(Buff::TypeSpeedUp);
-            buffs->activateBuff(Buff::TypeFriendly);
-            break;
-        default:
-            buffs->inactivateBuff(Buff::TypeSpeedUp);
-            buffs->inactivateBuff(Buff::TypeFriendly);
-            break;
-        }
+        buffs->applySpeedMode(status->getSpeedMode());
     }
     if (unlimit) {
         stages->createUnlimitStage(m_Stage);

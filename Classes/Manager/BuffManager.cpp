@@ -159,6 +159,24 @@ void BuffManager::inactivateAllBuff()
     }
 }
 
+void BuffManager::applySpeedMode(SpeedMode mode)
+{
+    switch (mode) {
+    case Speed2x:
+        activateBuff(Buff::TypeSpeedUp);
+        inactivateBuff(Buff::TypeFriendly);
+        break;
+    case SpeedSlow:
+        inactivateBuff(Buff::TypeSpeedUp);
+        activateBuff(Buff::TypeFriendly);
+        break;
+    default:
+        inactivateBuff(Buff::TypeSpeedUp);
+        inactivateBuff(Buff::TypeFriendly);
+        break;
+    }
+}
+
 bool BuffManager::isAllBuffActive() const
 {
     for (int type = Buff::TypeShield; type <= Buff::TypeSuperShield; ++type) {

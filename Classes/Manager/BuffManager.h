@@ -2,6 +2,7 @@
 
 #include "Buff/Buff.h"
 #include "Manager/ShieldSource.h"
+#include "Manager/SpeedMode.h"
 
 #include <array>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     void activateBuff(int index);
     void inactivateBuff(int index);
     void inactivateAllBuff();
+    // The speed-up buff for 2x, the friendly one for slow, neither otherwise.
+    void applySpeedMode(SpeedMode mode);
     // Types 0 to 5 are all on.
     bool isAllBuffActive() const;
 
