@@ -361,7 +361,7 @@ TEST_F(BuffShop, TheFightButtonStartsTheStageWithTheChosenBuffsOnce)
         ASSERT_TRUE(driver().audio().isBackgroundMusicPlaying());
         tapNode(slot(0)->getSlotButton());
         ASSERT_EQ(coins(), 200);
-        m_Analytics.events.clear();
+        m_Analytics.clear();
         driver().audio().clear();
 
         BuyBuffPage* page = buffPage();
@@ -379,7 +379,7 @@ TEST_F(BuffShop, TheFightButtonStartsTheStageWithTheChosenBuffsOnce)
         EXPECT_EQ(storedCoins(), 200) << "the coins spent are saved as the fight begins";
         EXPECT_FALSE(StageManager::getInstance()->getStageData().empty()) << "the timeline is built";
         const std::string buffEvent = std::string("stage_1_") + c.label + "_buff_0";
-        EXPECT_EQ(m_Analytics.events,
+        EXPECT_EQ(m_Analytics.events(),
                   (std::vector<std::string>{
                       buffEvent + " value=i:100",
                       "spend_virtual_currency item_name=s:" + buffEvent + " virtual_currency_name=s:coin value=i:100",
@@ -397,7 +397,7 @@ TEST_F(BuffShop, TheFightButtonStartsTheStageWithTheChosenBuffsOnce)
         page->cancel(nullptr);
         EXPECT_EQ(effects(), effectsAfterFight);
         EXPECT_EQ(coins(), 200);
-        EXPECT_EQ(m_Analytics.events.size(), 3u);
+        EXPECT_EQ(m_Analytics.events().size(), 3u);
 
         step();
         auto* fade = dynamic_cast<engine::TransitionFade*>(runningScene());
@@ -440,7 +440,7 @@ TEST_F(BuffShop, SpecialStagesExplainThemselvesAndKeepTheAdvertisementBuffForLat
         EXPECT_EQ(card->getRecordLabel()->isVisibleInTree(), c.sn == 26);
         EXPECT_EQ(card->getSuccessLabel()->isVisibleInTree(), c.sn == 27);
 
-        m_Analytics.events.clear();
+        m_Analytics.clear();
         tapNode(buffPage()->getFightButton());
         EXPECT_TRUE(buffs()->isActive(Buff::TypeShield));
         EXPECT_TRUE(buffs()->isActive(Buff::TypeMapCannon));
@@ -448,8 +448,9 @@ TEST_F(BuffShop, SpecialStagesExplainThemselvesAndKeepTheAdvertisementBuffForLat
         EXPECT_FALSE(buffs()->isActive(Buff::TypeUltimateShield)) << "kept for a later stage";
         EXPECT_EQ(Bag::getInstance()->checkBuff("adBuff"), buffs()->getBuffByType(Buff::TypeUltimateShield));
         const std::string adEvent = "stage_" + std::to_string(c.sn) + "_1x_ad_buff_7";
-        ASSERT_FALSE(m_Analytics.events.empty());
-        EXPECT_EQ(m_Analytics.events.front(), adEvent + " value=i:0");
+        const std::vector<std::string> events = m_Analytics.events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), adEvent + " value=i:0");
         finishFade();
 
         openBuffPage(1);

@@ -161,7 +161,8 @@ TEST_F(Settings, CreditsPicturesAlternateUntilTheEndingHasBeenWatched)
     EXPECT_TRUE(credits->isVisibleInTree());
     EXPECT_FALSE(page->getSettingsBox()->isVisible());
     EXPECT_EQ(effects(), std::vector<std::string>{Confirm});
-    EXPECT_EQ(std::count(m_Analytics.events.begin(), m_Analytics.events.end(), "credit_button_click value=d:1"), 1);
+    const std::vector<std::string> events = m_Analytics.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "credit_button_click value=d:1"), 1);
     EXPECT_EQ(m_Services.achievements,
               std::vector<std::string>{Native::getAchievementId(Native::AchievementFamily::Credits)});
     EXPECT_EQ(credits->getTitle()->getString(), "Credits");

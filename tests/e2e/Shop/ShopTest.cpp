@@ -59,7 +59,7 @@ void ShopTest::startCase()
     leaveScene();
     Bag::getInstance()->clear();
     BuffManager::getInstance()->inactivateAllBuff();
-    m_Analytics.events.clear();
+    m_Analytics.clear();
     m_Services.achievements.clear();
     m_Host.clear();
 }

@@ -8,6 +8,7 @@
 #include "Support/GameHarness.h"
 #include "Support/RecordingGameServices.h"
 
+#include "Platform/PlatformDoubles.h"
 #include "Shop/ShopHost.h"
 
 #include "engine/base/Types.h"
@@ -76,6 +77,6 @@ protected:
     static engine::Vec2 worldAnchor(const engine::Node* node);
 
     ShopHost m_Host;
-    ShopAnalytics m_Analytics;
+    RecordingAnalytics m_Analytics;
     RecordingGameServices m_Services;
 };

@@ -5,6 +5,7 @@
 #include "Platform/HostActivity.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -3,6 +3,7 @@
 #include "Support/GameTest.h"
 #include "Support/RecordingGameServices.h"
 
+#include "Platform/PlatformDoubles.h"
 #include "Shop/ShopHost.h"
 
 class BuffInfoBoard;
@@ -26,6 +27,6 @@ protected:
     static void setCoins(int coins);
 
     ShopHost m_Host;
-    ShopAnalytics m_Analytics;
+    RecordingAnalytics m_Analytics;
     RecordingGameServices m_Services;
 };

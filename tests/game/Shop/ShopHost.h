@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Platform/AnalyticsKit.h"
 #include "Platform/EntryPoints.h"
 #include "Platform/HostActivity.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,47 +84,4 @@ private:
 
     mutable std::mutex m_Mutex;
     std::vector<std::string> m_Calls;
-};
-
-// Every analytics event, written "name p=i:4 q=d:1 r=s:coin".
-class ShopAnalytics : public AnalyticsKit {
-public:
-    void createApp(void*, void*) override {}
-    void logEvent(const std::string& name, const std::string& parameter, int32_t value) override
-    {
-        const AnalyticsParameter p{parameter, value};
-        record(name, &p, 1);
-    }
-    void logEvent(const std::string& name, const std::string& parameter, double value) override
-    {
-        const AnalyticsParameter p{parameter, value};
-        record(name, &p, 1);
-    }
-    void logEvent(const std::string& name, const AnalyticsParameter* parameters, size_t count) override
-    {
-        record(name, parameters, count);
-    }
-    void setCurrentScreen(const std::string&, const std::string&) override {}
-
-    std::vector<std::string> events;
-
-private:
-    void record(const std::string& name, const AnalyticsParameter* parameters, size_t count)
-    {
-        std::string line = name;
-        for (size_t i = 0; i < count; ++i) {
-            line += " " + parameters[i].name + "=";
-            const auto& value = parameters[i].value;
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                line += "s:" + *text;
-            } else if (const auto* integer = std::get_if<int32_t>(&value)) {
-                line += "i:" + std::to_string(*integer);
-            } else {
-                char buffer[32];
-                std::snprintf(buffer, sizeof buffer, "d:%g", std::get<double>(value));
-                line += buffer;
-            }
-        }
-        events.push_back(line);
-    }
 };
