@@ -27,16 +27,6 @@ bool RecordingServices::isUnlocked(const std::string& id) const
     return std::find(unlocked.begin(), unlocked.end(), id) != unlocked.end();
 }
 
-void PlayTest::destroyPlayManagers()
-{
-    NpcManager::destroyInstance();
-    BuffManager::destroyInstance();
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
-}
-
 void PlayTest::SetUp()
 {
     GameHarness::SetUp();

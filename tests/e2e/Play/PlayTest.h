@@ -87,7 +87,5 @@ protected:
     static constexpr float RightX = 480.0f;
 
 private:
-    static void destroyPlayManagers();
-
     std::unique_ptr<engine::OffscreenSurface> m_Context;
 };

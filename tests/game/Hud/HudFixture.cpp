@@ -58,13 +58,7 @@ void HudFixture::writePicture(const std::string& path, int width, int height)
 void HudFixture::addFrame(const std::string& name, float width, float height)
 {
     openSurface();
-    const uint8_t pixel[4] = {255, 255, 255, 255};
-    engine::Texture* texture = engine::Texture::createWithRgba(pixel, 1, 1);
-    ASSERT_NE(texture, nullptr);
-    const engine::Rect rect(0.0f, 0.0f, width, height);
-    engine::SpriteFrame* frame =
-        engine::SpriteFrame::create(texture, rect, false, engine::Vec2(), engine::Size(width, height));
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
+    addBlankFrame(name, width, height);
 }
 
 float HudFixture::rightEdge(const engine::Node* node)

@@ -18,28 +18,14 @@
 
 #include <algorithm>
 
-namespace {
-
-void destroyManagers()
-{
-    NpcManager::destroyInstance();
-    BuffManager::destroyInstance();
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-}
-
-} // namespace
-
 NpcFixture::NpcFixture() = default;
 NpcFixture::~NpcFixture() = default;
 
 void NpcFixture::SetUp()
 {
     GameTest::SetUp();
-    destroyManagers();
+    destroyPlayManagers();
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     engine::Scene* scene = engine::Scene::create();
     m_Layer = engine::Layer::create();
     scene->addChild(m_Layer);
@@ -51,7 +37,8 @@ void NpcFixture::TearDown()
 {
     // Every texture goes while the surface that made it is still current.
     m_Layer->removeAllChildren();
-    destroyManagers();
+    destroyPlayManagers();
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     driver().step();
     engine::AutoreleasePool::getInstance().drain();
     m_Surface.reset();
@@ -96,13 +83,7 @@ void NpcFixture::addFrame(const std::string& name, float width, float height)
         m_Surface = engine::OffscreenSurface::create(4, 4);
         ASSERT_TRUE(m_Surface) << "no offscreen EGL surface";
     }
-    const uint8_t pixel[4] = {255, 255, 255, 255};
-    engine::Texture* texture = engine::Texture::createWithRgba(pixel, 1, 1);
-    ASSERT_NE(texture, nullptr);
-    const engine::Rect rect(0.0f, 0.0f, width, height);
-    engine::SpriteFrame* frame =
-        engine::SpriteFrame::create(texture, rect, false, engine::Vec2(), engine::Size(width, height));
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
+    addBlankFrame(name, width, height);
 }
 
 size_t NpcFixture::effectCount(const std::string& path)

@@ -49,20 +49,12 @@ void SceneryFixture::TearDownTestSuite()
     s_Surface.reset();
 }
 
-void SceneryFixture::destroyManagers()
-{
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
-}
-
 void SceneryFixture::SetUp()
 {
     GameTest::SetUp();
     ASSERT_TRUE(s_Surface) << "scenery pictures need an offscreen GL context";
     ASSERT_TRUE(s_Surface->makeCurrent());
-    destroyManagers();
+    destroySceneryManagers();
     engine::setRandomSeed(7);
 
     const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
@@ -105,7 +97,7 @@ void SceneryFixture::SetUp()
 void SceneryFixture::TearDown()
 {
     // The pictures' textures go while the GL context is current.
-    destroyManagers();
+    destroySceneryManagers();
     StageManager::getInstance()->setPlayingArea(nullptr);
     GameTest::TearDown();
     engine::SpriteFrameCache::destroyInstance();

@@ -39,7 +39,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void destroyManagers();
     // Every manager gets the layer and the play scene's ranges.
     void connectManagers() const;
     // One frame as the game runs it: the action step, then the managers in the driver's order.

@@ -169,14 +169,14 @@ protected:
         m_Renderer = std::make_unique<engine::Renderer>();
         ASSERT_TRUE(m_Renderer->init());
         m_Renderer->setSurfaceSize(Width, Height);
-        destroyManagers();
+        destroySceneryManagers();
         engine::setRandomSeed(2024);
     }
 
     void TearDown() override
     {
         // Every texture goes while the GL context is current.
-        destroyManagers();
+        destroySceneryManagers();
         StageManager::getInstance()->setPlayingArea(nullptr);
         GameTest::TearDown();
         engine::SpriteFrameCache::destroyInstance();
@@ -184,14 +184,6 @@ protected:
         engine::AutoreleasePool::getInstance().drain();
         m_Renderer.reset();
         m_Surface.reset();
-    }
-
-    static void destroyManagers()
-    {
-        AdornmentManager::destroyInstance();
-        DecorationManager::destroyInstance();
-        PillarManager::destroyInstance();
-        SectionManager::destroyInstance();
     }
 
     std::vector<engine::Color4B> render(engine::Node* root)

@@ -20,21 +20,45 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 
-void GameTest::resetSingletons()
+void GameTest::destroySceneryManagers()
 {
-    // Pools and buffs first: they point at the status and the stages.
-    NpcManager::destroyInstance();
-    BuffManager::destroyInstance();
     AdornmentManager::destroyInstance();
     DecorationManager::destroyInstance();
     PillarManager::destroyInstance();
     SectionManager::destroyInstance();
+}
+
+void GameTest::destroyPlayManagers()
+{
+    NpcManager::destroyInstance();
+    BuffManager::destroyInstance();
+    destroySceneryManagers();
+}
+
+void GameTest::addBlankFrame(const std::string& name, float width, float height)
+{
+    const uint8_t pixel[4] = {255, 255, 255, 255};
+    engine::Texture* texture = engine::Texture::createWithRgba(pixel, 1, 1);
+    ASSERT_NE(texture, nullptr);
+    const engine::Rect rect(0.0f, 0.0f, width, height);
+    engine::SpriteFrame* frame =
+        engine::SpriteFrame::create(texture, rect, false, engine::Vec2(), engine::Size(width, height));
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
+}
+
+void GameTest::resetSingletons()
+{
+    // Pools and buffs first: they point at the status and the stages.
+    destroyPlayManagers();
     TipManager::destroyInstance();
     GPGSAndroidAdapter::DestroyInstance();
     Native::reset();

@@ -29,6 +29,12 @@ protected:
     // Points the asset root at the authored data of the source tree.
     void useRealData() const;
     static void resetSingletons();
+    // The road's scenery pools.
+    static void destroySceneryManagers();
+    // What a play layer borrows and hands back: the opponents, the buffs and the scenery.
+    static void destroyPlayManagers();
+    // A plain white frame of that size in the frame cache; wants a current GL context.
+    static void addBlankFrame(const std::string& name, float width, float height);
 
     // Records the custom events of these names, in the order they come.
     void recordEvents(const std::vector<std::string>& names);
