@@ -8,6 +8,7 @@
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
 #include "Util/ConstValue.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -22,13 +23,6 @@ namespace {
 std::string buffTitleFont()
 {
     return "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/font_buff_title.fnt";
-}
-
-// A missing frame leaves an empty picture rather than no node.
-engine::Sprite* frameSprite(const std::string& name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
 }
 
 std::string iconFrame(const Buff* buff)
@@ -66,7 +60,7 @@ bool BuffInfo::initWithBuff(Buff* buff)
     const float s = size.width;
     const float t = size.height;
 
-    m_Icon = frameSprite(iconFrame(buff));
+    m_Icon = UiBuilder::frameSprite(iconFrame(buff));
     m_Icon->setPosition(s / 2.0f, t / 2.0f);
     m_SlotButton->addChild(m_Icon);
 
@@ -75,16 +69,16 @@ bool BuffInfo::initWithBuff(Buff* buff)
     m_Cost->setPosition(s / 2.0f, 2.0f);
     m_SlotButton->addChild(m_Cost);
 
-    m_Check = frameSprite("check.png");
+    m_Check = UiBuilder::frameSprite("check.png");
     m_Check->setPosition(s / 2.0f, t / 2.0f);
     m_SlotButton->addChild(m_Check);
 
-    m_Lock = frameSprite("lock.png");
+    m_Lock = UiBuilder::frameSprite("lock.png");
     m_Lock->setPosition(s / 2.0f, t / 2.0f + 5.0f);
     m_Lock->setVisible(false);
     m_SlotButton->addChild(m_Lock);
 
-    m_AdLock = frameSprite("lock_ad.png");
+    m_AdLock = UiBuilder::frameSprite("lock_ad.png");
     m_AdLock->setPosition(s / 2.0f, t / 2.0f + 4.0f);
     m_SlotButton->addChild(m_AdLock);
 

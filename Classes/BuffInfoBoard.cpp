@@ -10,6 +10,7 @@
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/actions/Instant.h"
 #include "engine/base/Log.h"
@@ -19,22 +20,6 @@
 #include "engine/ui/Button.h"
 
 namespace {
-
-std::string font(const char* name)
-{
-    return "res/font/" + StatusManager::getInstance()->getLanguageCode() + "/" + name + ".fnt";
-}
-
-std::string text(const char* key)
-{
-    return StringManager::getInstance()->getString(key);
-}
-
-engine::Sprite* frameSprite(const std::string& name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 // The text is the string table's; only its first "%d" is filled in, so a
 // translation with any other conversion cannot read past the argument.
@@ -73,13 +58,13 @@ bool BuffInfoBoard::initWithFlags(bool adBuffGranted, bool noNetwork)
     if (!Node::init()) {
         return false;
     }
-    m_BoardBox = frameSprite("box_buff.png");
+    m_BoardBox = UiBuilder::frameSprite("box_buff.png");
     m_BoardBox->setAnchorPoint({0.5f, 0.0f});
     m_BoardBox->setPosition(0.0f, 0.0f);
     addChild(m_BoardBox);
 
     const engine::Size box = m_BoardBox->getContentSize();
-    m_Title = engine::Label::createWithBMFont(font("font_buff_title"), text("select_skill"));
+    m_Title = engine::Label::createWithBMFont(UiBuilder::font("font_buff_title"), UiBuilder::text("select_skill"));
     m_Title->setAnchorPoint({0.5f, 0.0f});
     m_Title->setPosition(box.width / 2.0f, 655.0f);
     m_BoardBox->addChild(m_Title);
@@ -91,12 +76,12 @@ bool BuffInfoBoard::initWithFlags(bool adBuffGranted, bool noNetwork)
     // An advertisement slot that is already granted has nothing left to unlock.
     const bool adSlotOpen = m_AdBuffInfo != nullptr && !m_AdBuffInfo->isAdUnlocked();
     if (noNetwork && adSlotOpen) {
-        setInfoText(text("no_internet"));
+        setInfoText(UiBuilder::text("no_internet"));
         showWatchAdButton(true);
     }
     if (noMoreAd) {
         unlockBuffAfterAd();
-        appendInfoText(text("no_ad"));
+        appendInfoText(UiBuilder::text("no_ad"));
     }
     Native::setUnityAdsAdapterDelegate(this);
     return true;
@@ -160,12 +145,12 @@ void BuffInfoBoard::buildSlots(bool adBuffGranted, bool noNetwork, bool noMoreAd
 void BuffInfoBoard::buildInfoBox()
 {
     const engine::Size box = m_BoardBox->getContentSize();
-    m_InfoBox = frameSprite("box_buffinfo.png");
+    m_InfoBox = UiBuilder::frameSprite("box_buffinfo.png");
     m_InfoBox->setPosition(box.width / 2.0f, 191.0f);
     m_BoardBox->addChild(m_InfoBox);
 
     const float infoWidth = m_InfoBox->getContentSize().width;
-    m_InfoText = engine::Label::createWithBMFont(font("font_buff_info"), "", engine::TextHAlignment::Center);
+    m_InfoText = engine::Label::createWithBMFont(UiBuilder::font("font_buff_info"), "", engine::TextHAlignment::Center);
     m_InfoText->setAnchorPoint({0.5f, 1.0f});
     m_InfoText->setPosition(infoWidth / 2.0f, 253.0f);
     m_InfoText->setWidth(InfoWidth);
@@ -175,14 +160,15 @@ void BuffInfoBoard::buildInfoBox()
 
     m_WatchAdButton = engine::ui::Button::create("btn_watch_ad.png", "btn_watch_ad_press.png", "",
                                                  engine::ui::TextureResType::Plist);
-    m_WatchAdButton->setTitleFontName(font("font_buff_title"));
-    m_WatchAdButton->setTitleText(text("btn_unlock_adbuff"));
+    m_WatchAdButton->setTitleFontName(UiBuilder::font("font_buff_title"));
+    m_WatchAdButton->setTitleText(UiBuilder::text("btn_unlock_adbuff"));
     m_WatchAdButton->setPosition(infoWidth / 2.0f, 77.0f);
     showWatchAdButton(false);
     m_WatchAdButton->addClickEventListener([this](engine::Ref* sender) { watchAd(sender); });
     m_InfoBox->addChild(m_WatchAdButton);
 
-    m_SpecialStageText = engine::Label::createWithBMFont(font("font_buff_title"), "", engine::TextHAlignment::Center);
+    m_SpecialStageText =
+        engine::Label::createWithBMFont(UiBuilder::font("font_buff_title"), "", engine::TextHAlignment::Center);
     m_SpecialStageText->setPosition(box.width / 2.0f, box.height / 2.0f);
     m_SpecialStageText->setWidth(508.0f);
     m_SpecialStageText->setAlignment(engine::TextHAlignment::Center, engine::TextVAlignment::Center);
@@ -258,10 +244,10 @@ void BuffInfoBoard::selectBuff(BuffInfo* info)
     std::string shown = buff->getName() + "\n" + buff->getDesc();
     const int stars = totalStars();
     if (buff->isLocked(stars)) {
-        shown += "\n" + text("unlock_condition") + "\n" + formatCount(text("current_star_num"), stars) +
-                 buff->getUnlockCondition();
+        shown += "\n" + UiBuilder::text("unlock_condition") + "\n" +
+                 formatCount(UiBuilder::text("current_star_num"), stars) + buff->getUnlockCondition();
     } else if (buff->isAdLocked() && !info->isAdUnlocked()) {
-        shown = text("ad") + "\n" + text("ad_text") + "\n" + text("unlock_condition");
+        shown = UiBuilder::text("ad") + "\n" + UiBuilder::text("ad_text") + "\n" + UiBuilder::text("unlock_condition");
         m_AdBuffInfo = info;
         showWatchAdButton(true);
     }
@@ -344,9 +330,9 @@ void BuffInfoBoard::watchAd(engine::Ref* /*sender*/)
     engine::log("isUnityAdsReady return false");
     if (Native::isNetworkAvailable()) {
         unlockBuffAfterAd();
-        appendInfoText(text("no_ad"));
+        appendInfoText(UiBuilder::text("no_ad"));
     } else {
-        setInfoText(text("no_internet"));
+        setInfoText(UiBuilder::text("no_internet"));
     }
 }
 

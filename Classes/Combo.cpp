@@ -1,6 +1,7 @@
 #include "Combo.h"
 
 #include "Manager/StatusManager.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/Instant.h"
@@ -13,12 +14,6 @@
 #include <string>
 
 namespace {
-
-engine::Sprite* frameSprite(const char* name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 engine::FiniteTimeAction* hideLater()
 {
@@ -52,13 +47,13 @@ bool Combo::init()
     m_ComboNum->setPosition(0.0f, 0.0f);
     m_ComboNum->setVisible(false);
 
-    m_ComboWord = frameSprite("combo.png");
+    m_ComboWord = UiBuilder::frameSprite("combo.png");
     m_ComboWord->setAnchorPoint({0.0f, 0.0f});
     const engine::Rect numBox = m_ComboNum->getBoundingBox();
     m_ComboWord->setPosition(numBox.origin.x + numBox.size.width, numBox.origin.y);
     m_ComboWord->setVisible(false);
 
-    m_Miss = frameSprite("miss.png");
+    m_Miss = UiBuilder::frameSprite("miss.png");
     m_Miss->setAnchorPoint({0.0f, 0.0f});
     m_Miss->setPosition(0.0f, 0.0f);
     m_Miss->setVisible(false);

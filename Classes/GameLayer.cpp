@@ -23,6 +23,7 @@
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"
@@ -79,17 +80,6 @@ std::string format(const char* pattern, int value)
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, pattern, value);
     return buffer;
-}
-
-engine::Sprite* frameSprite(const std::string& name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
-
-engine::ui::Button* frameButton(const std::string& normal, const std::string& pressed)
-{
-    return engine::ui::Button::create(normal, pressed, "", engine::ui::TextureResType::Plist);
 }
 
 void playEffect(const char* path)
@@ -265,23 +255,23 @@ void GameLayer::buildPicture()
     const float h = visible.height;
     const int area = StageManager::getInstance()->getPlayingAreaSn();
 
-    m_Sky = frameSprite(format("area_%d_sky.png", area));
+    m_Sky = UiBuilder::frameSprite(format("area_%d_sky.png", area));
     m_Sky->setPosition(w / 2.0f, h - m_Sky->getContentSize().height / 2.0f);
     addChild(m_Sky, 1000);
 
-    m_Road = frameSprite(format("area_%d_road.png", area));
+    m_Road = UiBuilder::frameSprite(format("area_%d_road.png", area));
     m_Road->setAnchorPoint({0.5f, 0.0f});
     m_Road->setPosition(w / 2.0f, 0.0f);
     addChild(m_Road, 2000);
 
     if (area != 5 && area != StageManager::SpecialAreaSn) {
-        m_UpperRoad = frameSprite(format("area_%d_road_up.png", area));
+        m_UpperRoad = UiBuilder::frameSprite(format("area_%d_road_up.png", area));
         m_UpperRoad->setAnchorPoint({0.5f, 0.0f});
         m_UpperRoad->setPosition(w / 2.0f, m_Road->getBoundingBox().getMaxY());
         addChild(m_UpperRoad, 2000);
     }
 
-    m_LifeLine = frameSprite("life_line.png");
+    m_LifeLine = UiBuilder::frameSprite("life_line.png");
     m_LifeLine->setAnchorPoint({0.5f, 1.0f});
     m_LifeLine->setPosition(w / 2.0f, LifeLineY);
     addChild(m_LifeLine, 3000);
@@ -306,7 +296,7 @@ void GameLayer::buildHud()
     const float w = visible.width;
     const float h = visible.height;
 
-    m_PauseButton = frameButton("btn_pause.png", "btn_pause_press.png");
+    m_PauseButton = UiBuilder::frameButton("btn_pause.png", "btn_pause_press.png");
     m_PauseButton->setPosition(w - 53.0f, h - 53.0f);
     m_PauseButton->setVisible(false);
     m_PauseButton->addClickEventListener([this](engine::Ref* sender) { pause(sender); });
@@ -316,7 +306,7 @@ void GameLayer::buildHud()
     m_HudCountGroup->setPosition(0.0f, 0.0f);
     addChild(m_HudCountGroup, 5500);
 
-    m_CountIcon = frameSprite("icon_monster_count.png");
+    m_CountIcon = UiBuilder::frameSprite("icon_monster_count.png");
     m_CountIcon->setAnchorPoint({0.0f, 0.0f});
     m_CountIcon->setPosition(24.0f, h - 87.0f);
     m_CountIcon->setVisible(false);
@@ -334,14 +324,14 @@ void GameLayer::buildHud()
         m_CountLabel->setPosition(104.0f, h - 87.0f);
     }
 
-    m_LeftCannonButton = frameButton("btn_bomb.png", "");
+    m_LeftCannonButton = UiBuilder::frameButton("btn_bomb.png", "");
     m_LeftCannonButton->setAnchorPoint({0.0f, 0.0f});
     m_LeftCannonButton->setPosition(5.0f, 711.0f);
     m_LeftCannonButton->setVisible(false);
     m_LeftCannonButton->addClickEventListener([this](engine::Ref* sender) { mapCannonFire(sender); });
     addChild(m_LeftCannonButton, 5500);
 
-    m_RightCannonButton = frameButton("btn_bomb.png", "");
+    m_RightCannonButton = UiBuilder::frameButton("btn_bomb.png", "");
     m_RightCannonButton->setAnchorPoint({1.0f, 0.0f});
     m_RightCannonButton->setPosition(w - 5.0f, 711.0f);
     m_RightCannonButton->setVisible(false);
@@ -671,7 +661,7 @@ void GameLayer::updateHeart()
         m_Hearts.popBack();
     }
     while (m_Hearts.size() < static_cast<size_t>(n)) {
-        engine::Sprite* heart = frameSprite("valkan_heart_full.png");
+        engine::Sprite* heart = UiBuilder::frameSprite("valkan_heart_full.png");
         heart->setAnchorPoint({0.0f, 0.0f});
         heart->setPosition(static_cast<float>(m_Hearts.size()) * HeartSpacing, 0.0f);
         m_HeartNode->addChild(heart);

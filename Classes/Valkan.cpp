@@ -1,6 +1,7 @@
 #include "Valkan.h"
 
 #include "Util/ActionFactory.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/Instant.h"
@@ -17,14 +18,6 @@ constexpr float RightAnchorX = 0.50625f;
 constexpr float FeetAnchorY = 0.11904762f;
 constexpr int PoseOrder = 200;
 constexpr int DialogOrder = 500;
-
-// A missing frame leaves an empty sprite (the cache has logged the name), so
-// the hero keeps every member and simply shows nothing for that pose.
-engine::Sprite* frameSprite(const char* name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ Valkan::~Valkan() = default;
 
 engine::Sprite* Valkan::addPoseSprite(const char* frame, float anchorX, bool visible)
 {
-    engine::Sprite* sprite = frameSprite(frame);
+    engine::Sprite* sprite = UiBuilder::frameSprite(frame);
     sprite->setAnchorPoint({anchorX, FeetAnchorY});
     sprite->setPosition(0.0f, 0.0f);
     sprite->setVisible(visible);
@@ -65,11 +58,11 @@ bool Valkan::init()
     m_PushRightSprite = addPoseSprite("valkan_push_right.png", RightAnchorX, false);
     m_PushLeftSprite = addPoseSprite("valkan_push_left.png", LeftAnchorX, false);
 
-    m_DialogBox = frameSprite("dialog_box.png");
+    m_DialogBox = UiBuilder::frameSprite("dialog_box.png");
     m_DialogBox->setPosition(115.0f, 387.0f);
     m_DialogBox->setVisible(false);
     addChild(m_DialogBox, DialogOrder);
-    m_ExclamationMark = frameSprite("exclamation_mark.png");
+    m_ExclamationMark = UiBuilder::frameSprite("exclamation_mark.png");
     m_ExclamationMark->setPosition(75.0f, 80.0f);
     m_DialogBox->addChild(m_ExclamationMark);
 

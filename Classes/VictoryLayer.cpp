@@ -2,6 +2,7 @@
 
 #include "CoinInfo.h"
 #include "Manager/StatusManager.h"
+#include "Util/UiBuilder.h"
 
 #include "engine/director/Director.h"
 #include "engine/label/Label.h"
@@ -23,12 +24,6 @@ constexpr Row Rows[] = {
     {"img_nodamge_on.png", "img_nodamge.png"},
     {"img_fullcombo_on.png", "img_fullcombo.png"},
 };
-
-engine::Sprite* frameSprite(const std::string& name)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 float visibleWidth() { return engine::Director::getInstance()->getVisibleSize().width; }
 
@@ -104,19 +99,19 @@ bool VictoryLayer::initNormalVictory(int stars, int coin)
     const int rows = slow ? 1 : 3;
     for (int i = 0; i < rows; ++i) {
         const bool lit = i < stars;
-        engine::Sprite* star = frameSprite(lit ? "img_bigstar_on.png" : "img_bigstar_off.png");
+        engine::Sprite* star = UiBuilder::frameSprite(lit ? "img_bigstar_on.png" : "img_bigstar_off.png");
         const int column = slow ? i + 1 : i;
         star->setPosition(static_cast<float>(column * 109 + 210), 729.0f);
         addChild(star);
         m_Stars.push_back(star);
 
-        engine::Sprite* caption = frameSprite(lit ? Rows[i].captionOn : Rows[i].captionOff);
+        engine::Sprite* caption = UiBuilder::frameSprite(lit ? Rows[i].captionOn : Rows[i].captionOff);
         caption->setPosition(w / 2.0f, static_cast<float>(632 - i * 60));
         addChild(caption);
         m_Captions.push_back(caption);
     }
 
-    engine::Sprite* line = frameSprite("line.png");
+    engine::Sprite* line = UiBuilder::frameSprite("line.png");
     line->setPosition(w / 2.0f, 465.0f);
     addChild(line);
 
@@ -137,7 +132,7 @@ bool VictoryLayer::initAdVictory()
         return false;
     }
     m_Form = Form::AdOut;
-    engine::Sprite* notice = frameSprite("img_win_remove_ad.png");
+    engine::Sprite* notice = UiBuilder::frameSprite("img_win_remove_ad.png");
     notice->setPosition(322.0f, 588.0f);
     addChild(notice);
     return true;
@@ -149,7 +144,7 @@ bool VictoryLayer::initUnlimitVictory(int ms)
         return false;
     }
     m_Form = Form::Unlimit;
-    engine::Sprite* timer = frameSprite("icon_timer.png");
+    engine::Sprite* timer = UiBuilder::frameSprite("icon_timer.png");
     timer->setAnchorPoint({0.5f, 0.0f});
     timer->setPosition(210.0f, 585.0f);
     addChild(timer);
