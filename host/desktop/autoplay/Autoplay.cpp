@@ -5,8 +5,14 @@
 
 namespace autoplay {
 
-int runAutoplay(const AutoplayOptions& options) { return Autoplayer(options).run(); }
+int runAutoplay(const AutoplayOptions& options)
+{
+    return Autoplayer(options).run();
+}
 
-int runMonkey(const MonkeyOptions& options) { return Monkey(options).run(); }
+int runMonkey(const MonkeyOptions& options)
+{
+    return Monkey(options).run();
+}
 
 } // namespace autoplay

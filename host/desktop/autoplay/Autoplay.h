@@ -28,8 +28,8 @@ struct AutoplayOptions {
     // stage and the ad-out stage.
     int until = 0;
     float frameTime = 1.0f / 60.0f;
-    // Frames are drawn one in this many (see Stepper).
-    int drawEvery = 15;
+    // One frame in this many is drawn: two a second of play (see Stepper).
+    int drawEvery = 30;
     // Seconds the unlimited stage is played before the player lets it end.
     float unlimitedSeconds = 60.0f;
     // Attempts at one stage before the player gives up on the campaign.
@@ -43,7 +43,8 @@ struct MonkeyOptions {
     int events = 10000;
     uint32_t seed = 1;
     float frameTime = 1.0f / 60.0f;
-    int drawEvery = 15;
+    // One a second: most of a long run's time would go to drawing otherwise.
+    int drawEvery = 60;
     // Seconds on one screen, with input going on, before the monkey tries
     // every way out it can see and calls the screen a dead end if none works.
     float stuckSeconds = 240.0f;

@@ -9,9 +9,9 @@
 #include "Manager/Stage.h"
 #include "Manager/StatusManager.h"
 #include "PauseLayer.h"
+#include "SpeedModeTipLayer.h"
 #include "StageInfo.h"
 #include "StageInfoList.h"
-#include "SpeedModeTipLayer.h"
 #include "StageListLayer.h"
 #include "TipLayer.h"
 #include "TipPage.h"
@@ -49,14 +49,20 @@ constexpr float SwipeY = 420.0f;
 constexpr engine::Vec2 ScreenMiddle{320.0f, 568.0f};
 constexpr engine::Vec2 VictoryTap{320.0f, 240.0f};
 
-bool isBesideTheStory(int sn) { return sn == UnlimitedStage || sn == AdOutStage; }
+bool isBesideTheStory(int sn)
+{
+    return sn == UnlimitedStage || sn == AdOutStage;
+}
 
 const char* speedName(SpeedMode speed)
 {
     switch (speed) {
-    case Speed1x: return "1x";
-    case Speed2x: return "2x";
-    case SpeedSlow: return "slow";
+    case Speed1x:
+        return "1x";
+    case Speed2x:
+        return "2x";
+    case SpeedSlow:
+        return "slow";
     }
     return "?";
 }
@@ -91,8 +97,8 @@ std::vector<Autoplayer::Task> Autoplayer::campaign(int until)
 }
 
 Autoplayer::Autoplayer(const AutoplayOptions& options)
-    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack), m_Finger(m_Input, GestureGap),
-      m_Tasks(campaign(options.until))
+    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack),
+      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until))
 {
 }
 
@@ -141,11 +147,16 @@ Autoplayer::Outcome Autoplayer::fail(const std::string& why)
 float Autoplayer::stuckLimit(Screen screen) const
 {
     switch (screen) {
-    case Screen::Playing: return 600.0f;
-    case Screen::Ending: return 90.0f;
-    case Screen::Transition: return 5.0f;
-    case Screen::PlayOpening: return 15.0f;
-    default: return 30.0f;
+    case Screen::Playing:
+        return 600.0f;
+    case Screen::Ending:
+        return 90.0f;
+    case Screen::Transition:
+        return 5.0f;
+    case Screen::PlayOpening:
+        return 15.0f;
+    default:
+        return 30.0f;
     }
 }
 
@@ -181,30 +192,47 @@ Autoplayer::Outcome Autoplayer::step()
         return fail("nothing changed for " + std::to_string(static_cast<int>(stuckLimit(screen))) + " s");
     }
     switch (screen) {
-    case Screen::Gone: return fail("the game quit");
-    case Screen::Start: return onStart();
-    case Screen::AreaPage: return onAreaPage();
-    case Screen::BuffPage: return onBuffPage();
-    case Screen::SpeedModeTip: return onSpeedModeTip();
+    case Screen::Gone:
+        return fail("the game quit");
+    case Screen::Start:
+        return onStart();
+    case Screen::AreaPage:
+        return onAreaPage();
+    case Screen::BuffPage:
+        return onBuffPage();
+    case Screen::SpeedModeTip:
+        return onSpeedModeTip();
     case Screen::Settings:
     case Screen::Credits:
     case Screen::TipChooser:
-    case Screen::TipBrowser: return leaveByBack();
-    case Screen::PlayTips: return onPlayTips();
-    case Screen::Playing: return onPlaying();
-    case Screen::Paused: return onPaused();
-    case Screen::GameOver: return onGameOver();
-    case Screen::Victory: return onVictory();
-    case Screen::Ending: return onEnding();
-    case Screen::Notice: return onNotice();
+    case Screen::TipBrowser:
+        return leaveByBack();
+    case Screen::PlayTips:
+        return onPlayTips();
+    case Screen::Playing:
+        return onPlaying();
+    case Screen::Paused:
+        return onPaused();
+    case Screen::GameOver:
+        return onGameOver();
+    case Screen::Victory:
+        return onVictory();
+    case Screen::Ending:
+        return onEnding();
+    case Screen::Notice:
+        return onNotice();
     case Screen::Transition:
     case Screen::PlayOpening:
-    case Screen::Unknown: return Outcome::Running;
+    case Screen::Unknown:
+        return Outcome::Running;
     }
     return Outcome::Running;
 }
 
-bool Autoplayer::menuReady() const { return m_Now >= m_NextMenuAction && m_Finger.isReady(m_Now); }
+bool Autoplayer::menuReady() const
+{
+    return m_Now >= m_NextMenuAction && m_Finger.isReady(m_Now);
+}
 
 bool Autoplayer::menuTap(const engine::Vec2& at)
 {
@@ -247,7 +275,8 @@ Autoplayer::Outcome Autoplayer::onAreaPage()
     if (!m_CheckedFreshSave) {
         m_CheckedFreshSave = true;
         const bool laterStageOpen = std::any_of(cards.begin(), cards.end(), [](StageInfo* card) {
-            return card->getStage() != nullptr && card->getStage()->sn > FirstStage && card->getStage()->sn <= FinalStage;
+            return card->getStage() != nullptr && card->getStage()->sn > FirstStage &&
+                   card->getStage()->sn <= FinalStage;
         });
         const bool coins = list->getCoinInfo() != nullptr && list->getCoinInfo()->getCoin() != 0;
         if (page->getAreaIndex() != 0 || laterStageOpen || coins) {
@@ -364,11 +393,20 @@ Autoplayer::Outcome Autoplayer::onPlaying()
         return Outcome::Running;
     }
     switch (m_Policy.decide(m_Now)) {
-    case PlayPolicy::Move::AttackLeft: m_Finger.start(Gesture::tap(LeftStrike), m_Now); break;
-    case PlayPolicy::Move::AttackRight: m_Finger.start(Gesture::tap(RightStrike), m_Now); break;
-    case PlayPolicy::Move::PushLeft: m_Finger.start(Gesture::swipe({400.0f, SwipeY}, {260.0f, SwipeY}, SwipeTime), m_Now); break;
-    case PlayPolicy::Move::PushRight: m_Finger.start(Gesture::swipe({240.0f, SwipeY}, {380.0f, SwipeY}, SwipeTime), m_Now); break;
-    case PlayPolicy::Move::None: break;
+    case PlayPolicy::Move::AttackLeft:
+        m_Finger.start(Gesture::tap(LeftStrike), m_Now);
+        break;
+    case PlayPolicy::Move::AttackRight:
+        m_Finger.start(Gesture::tap(RightStrike), m_Now);
+        break;
+    case PlayPolicy::Move::PushLeft:
+        m_Finger.start(Gesture::swipe({400.0f, SwipeY}, {260.0f, SwipeY}, SwipeTime), m_Now);
+        break;
+    case PlayPolicy::Move::PushRight:
+        m_Finger.start(Gesture::swipe({240.0f, SwipeY}, {380.0f, SwipeY}, SwipeTime), m_Now);
+        break;
+    case PlayPolicy::Move::None:
+        break;
     }
     return Outcome::Running;
 }
@@ -426,12 +464,15 @@ Autoplayer::Outcome Autoplayer::onVictory()
         switch (victory->getForm()) {
         case VictoryLayer::Form::Normal: {
             const auto& stars = victory->getStars();
-            const auto lit = std::count_if(stars.begin(), stars.end(),
-                                           [](const engine::Sprite* star) { return showsFrame(star, "img_bigstar_on.png"); });
+            const auto lit = std::count_if(stars.begin(), stars.end(), [](const engine::Sprite* star) {
+                return showsFrame(star, "img_bigstar_on.png");
+            });
             detail = std::to_string(lit) + (lit == 1 ? " star" : " stars");
             break;
         }
-        case VictoryLayer::Form::AdOut: detail = "cleared"; break;
+        case VictoryLayer::Form::AdOut:
+            detail = "cleared";
+            break;
         case VictoryLayer::Form::Unlimit:
             detail = victory->getTimeLabel() != nullptr ? victory->getTimeLabel()->getString() : "";
             break;

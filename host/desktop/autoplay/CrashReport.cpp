@@ -52,7 +52,10 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
 }
 
 #if defined(KESTOMAR_HAS_SANITIZER_CALLBACK)
-void onSanitizerDeath() { printContext(); }
+void onSanitizerDeath()
+{
+    printContext();
+}
 #endif
 
 } // namespace
@@ -94,6 +97,9 @@ void setCrashContext(const char* text)
     s_Context[sizeof(s_Context) - 1] = '\0';
 }
 
-const char* getCrashContext() { return s_Context; }
+const char* getCrashContext()
+{
+    return s_Context;
+}
 
 } // namespace autoplay

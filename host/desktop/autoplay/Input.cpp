@@ -46,7 +46,10 @@ void DirectorInput::back()
     engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
 }
 
-bool Finger::isReady(double now) const { return !m_Active && now - m_Began >= m_MinGap - 1e-6; }
+bool Finger::isReady(double now) const
+{
+    return !m_Active && now - m_Began >= m_MinGap - 1e-6;
+}
 
 bool Finger::start(const Gesture& gesture, double now)
 {
@@ -62,7 +65,10 @@ bool Finger::start(const Gesture& gesture, double now)
     return true;
 }
 
-void Finger::release() { m_ReleaseAsked = true; }
+void Finger::release()
+{
+    m_ReleaseAsked = true;
+}
 
 void Finger::step(double now)
 {

@@ -10,8 +10,8 @@ namespace {
 // Warnings of the engine's loaders that mean a file, frame, font or sound
 // the game asked for is not there or cannot be used.
 constexpr std::array<std::string_view, 6> AssetFailures = {
-    "SpriteFrameCache: no frame", "FontCache: ",         "FileUtils: cannot read",
-    "SdlAudio: cannot play",      "SdlAudio: cannot start", "has no glyph",
+    "SpriteFrameCache: no frame", "FontCache: ",  "FileUtils: cannot read", "SdlAudio: cannot play",
+    "SdlAudio: cannot start",     "has no glyph",
 };
 
 } // namespace
@@ -21,7 +21,10 @@ LogWatch::LogWatch()
     m_Sink = engine::addLogSink([this](engine::LogLevel level, const std::string& line) { take(level, line); });
 }
 
-LogWatch::~LogWatch() { engine::removeLogSink(m_Sink); }
+LogWatch::~LogWatch()
+{
+    engine::removeLogSink(m_Sink);
+}
 
 bool LogWatch::isFault(engine::LogLevel level, const std::string& line)
 {
@@ -47,7 +50,10 @@ void LogWatch::take(engine::LogLevel level, const std::string& line)
     }
 }
 
-bool LogWatch::hasFault() const { return getFaultCount() != 0; }
+bool LogWatch::hasFault() const
+{
+    return getFaultCount() != 0;
+}
 
 std::string LogWatch::firstFault() const
 {

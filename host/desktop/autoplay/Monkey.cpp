@@ -37,13 +37,20 @@ std::vector<engine::Vec2> buttonCentres()
 const char* eventName(MonkeyEvent::Kind kind)
 {
     switch (kind) {
-    case MonkeyEvent::Kind::TapAnywhere: return "tap";
-    case MonkeyEvent::Kind::TapButton: return "button tap";
-    case MonkeyEvent::Kind::Swipe: return "swipe";
-    case MonkeyEvent::Kind::LongPress: return "long press";
-    case MonkeyEvent::Kind::Back: return "back";
-    case MonkeyEvent::Kind::Background: return "background";
-    case MonkeyEvent::Kind::Count: break;
+    case MonkeyEvent::Kind::TapAnywhere:
+        return "tap";
+    case MonkeyEvent::Kind::TapButton:
+        return "button tap";
+    case MonkeyEvent::Kind::Swipe:
+        return "swipe";
+    case MonkeyEvent::Kind::LongPress:
+        return "long press";
+    case MonkeyEvent::Kind::Back:
+        return "back";
+    case MonkeyEvent::Kind::Background:
+        return "background";
+    case MonkeyEvent::Kind::Count:
+        break;
     }
     return "?";
 }
@@ -60,40 +67,57 @@ float EventMaker::uniform(float low, float high)
     return low + static_cast<float>(unit) * (high - low);
 }
 
-engine::Vec2 EventMaker::anywhere() { return {uniform(0.0f, ScreenWidth - 1.0f), uniform(0.0f, ScreenHeight - 1.0f)}; }
-
-MonkeyEvent EventMaker::next(const std::vector<engine::Vec2>& buttons, float frameTime)
+engine::Vec2 EventMaker::anywhere()
 {
+    return {uniform(0.0f, ScreenWidth - 1.0f), uniform(0.0f, ScreenHeight - 1.0f)};
+}
+
+MonkeyEvent EventMaker::next(const std::vector<engine::Vec2>& buttons, float frameTime, bool inPlay)
+{
+    // Shares of each kind in percent, in the order of MonkeyEvent::Kind. On
+    // the road a player mostly taps and swipes, and rarely pauses: the
+    // stage must run long enough to end.
+    static constexpr std::array<int, 6> MenuMix{30, 30, 16, 5, 17, 2};
+    static constexpr std::array<int, 6> PlayMix{40, 8, 36, 8, 6, 2};
+    const std::array<int, 6>& mix = inPlay ? PlayMix : MenuMix;
+    int roll = uniform(0, 99);
+    size_t kind = 0;
+    while (kind + 1 < mix.size() && roll >= mix[kind]) {
+        roll -= mix[kind];
+        ++kind;
+    }
     MonkeyEvent event;
-    const int roll = uniform(0, 99);
-    if (roll < 28) {
-        event.kind = MonkeyEvent::Kind::TapAnywhere;
+    event.kind = static_cast<MonkeyEvent::Kind>(kind);
+    switch (event.kind) {
+    case MonkeyEvent::Kind::TapAnywhere:
         event.gesture = Gesture::tap(anywhere(), static_cast<float>(uniform(0, 4)) * frameTime);
-    } else if (roll < 56) {
-        event.kind = MonkeyEvent::Kind::TapButton;
+        break;
+    case MonkeyEvent::Kind::TapButton: {
         const engine::Vec2 jitter{uniform(-8.0f, 8.0f), uniform(-8.0f, 8.0f)};
-        const engine::Vec2 at = buttons.empty() ? anywhere()
-                                                : buttons[static_cast<size_t>(uniform(0, static_cast<int>(buttons.size()) - 1))];
+        const engine::Vec2 at = buttons.empty()
+                                    ? anywhere()
+                                    : buttons[static_cast<size_t>(uniform(0, static_cast<int>(buttons.size()) - 1))];
         event.gesture = Gesture::tap(clampToScreen(at + jitter), static_cast<float>(uniform(0, 4)) * frameTime);
-    } else if (roll < 72) {
-        event.kind = MonkeyEvent::Kind::Swipe;
+        break;
+    }
+    case MonkeyEvent::Kind::Swipe: {
         const engine::Vec2 from = anywhere();
         const float angle = uniform(0.0f, 6.2831853f);
         const float length = uniform(10.0f, 500.0f);
         const engine::Vec2 to = clampToScreen(from + engine::Vec2{std::cos(angle), std::sin(angle)} * length);
         event.gesture = Gesture::swipe(from, to, static_cast<float>(uniform(1, 20)) * frameTime);
-    } else if (roll < 77) {
-        event.kind = MonkeyEvent::Kind::LongPress;
-        event.gesture = Gesture::press(anywhere(), uniform(0.4f, 2.0f));
-    } else if (roll < 93) {
-        event.kind = MonkeyEvent::Kind::Back;
+        break;
+    }
+    case MonkeyEvent::Kind::LongPress:
+        event.gesture = Gesture::press(anywhere(), uniform(0.3f, 1.5f));
+        break;
+    case MonkeyEvent::Kind::Back:
         event.gesture = Gesture::backKey();
-    } else if (roll < 95) {
-        event.kind = MonkeyEvent::Kind::Background;
+        break;
+    case MonkeyEvent::Kind::Background:
+    case MonkeyEvent::Kind::Count:
         event.awayFrames = uniform(6, 120);
-    } else {
-        event.kind = MonkeyEvent::Kind::TapAnywhere;
-        event.gesture = Gesture::tap(anywhere());
+        break;
     }
     // Mostly quick, now and then long enough for fades and walks to finish.
     const int pace = uniform(0, 99);
@@ -108,7 +132,8 @@ MonkeyEvent EventMaker::next(const std::vector<engine::Vec2>& buttons, float fra
 }
 
 Monkey::Monkey(const MonkeyOptions& options)
-    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack), m_Finger(m_Input, 0.0f), m_Maker(options.seed)
+    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack),
+      m_Finger(m_Input, 0.0f), m_Maker(options.seed)
 {
 }
 
@@ -253,11 +278,11 @@ int Monkey::run()
     note(readScreen());
     char context[256];
     for (int i = 1; i <= m_Options.events; ++i) {
-        const MonkeyEvent event = m_Maker.next(buttonCentres(), m_Options.frameTime);
-        std::snprintf(context, sizeof(context),
-                      "monkey: crashed at event %d of %d (seed %u): %s on the %s screen; rerun with --monkey %d --seed %u",
-                      i, m_Options.events, m_Options.seed, eventName(event.kind), screenName(m_Screen), i,
-                      m_Options.seed);
+        const MonkeyEvent event = m_Maker.next(buttonCentres(), m_Options.frameTime, m_Screen == Screen::Playing);
+        std::snprintf(
+            context, sizeof(context),
+            "monkey: crashed at event %d of %d (seed %u): %s on the %s screen; rerun with --monkey %d --seed %u", i,
+            m_Options.events, m_Options.seed, eventName(event.kind), screenName(m_Screen), i, m_Options.seed);
         setCrashContext(context);
         play(event);
         if (const std::string why = fault(); !why.empty()) {

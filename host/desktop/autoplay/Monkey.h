@@ -34,8 +34,9 @@ class EventMaker {
 public:
     explicit EventMaker(uint32_t seed) : m_Random(seed) {}
 
-    // `buttons` are the centres of the buttons on the screen now.
-    MonkeyEvent next(const std::vector<engine::Vec2>& buttons, float frameTime);
+    // `buttons` are the centres of the buttons on the screen now; `inPlay`
+    // says a stage is running.
+    MonkeyEvent next(const std::vector<engine::Vec2>& buttons, float frameTime, bool inPlay = false);
     // A whole number in [low, high].
     int uniform(int low, int high);
     float uniform(float low, float high);

@@ -17,18 +17,23 @@ namespace {
 
 // The opponents' pictures, by sheet.
 constexpr std::array<std::string_view, 24> Pictures = {
-    "m0_villager1", "m0_stand1",  "m1_deebay1", "m1_deebay2", "m1_deebay3", "m2_shape1",    "m3_ghost1",
-    "m3_ghost2",    "m3_ghost3",  "m4_shadow1", "m4_shadow2", "m5_jump1",   "m5_jump2",     "m5_jump3",
-    "m6_fire1",     "m6_fire2",   "m6_fire3",   "m8_bomb1",   "m9_boss1",   "m9_boss5",     "m9_giant1",
-    "m9_giant2",    "m9_giant3",  "m10_villager3",
+    "m0_villager1", "m0_stand1",  "m1_deebay1", "m1_deebay2", "m1_deebay3", "m2_shape1", "m3_ghost1", "m3_ghost2",
+    "m3_ghost3",    "m4_shadow1", "m4_shadow2", "m5_jump1",   "m5_jump2",   "m5_jump3",  "m6_fire1",  "m6_fire2",
+    "m6_fire3",     "m8_bomb1",   "m9_boss1",   "m9_boss5",   "m9_giant1",  "m9_giant2", "m9_giant3", "m10_villager3",
 };
 constexpr int FramesPerPicture = 6;
 
-bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // A ghost that has not shown itself is drawn at half opacity; hit flashes
 // go to a quarter and back to full, so they are not mistaken for it.
-bool isHalfSeeThrough(uint8_t opacity) { return opacity > 100 && opacity < 160; }
+bool isHalfSeeThrough(uint8_t opacity)
+{
+    return opacity > 100 && opacity < 160;
+}
 
 } // namespace
 

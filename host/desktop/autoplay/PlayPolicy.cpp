@@ -21,11 +21,16 @@ constexpr float UsualWalk = 3.0f;
 const char* moveName(PlayPolicy::Move move)
 {
     switch (move) {
-    case PlayPolicy::Move::None: return "none";
-    case PlayPolicy::Move::AttackLeft: return "attack left";
-    case PlayPolicy::Move::AttackRight: return "attack right";
-    case PlayPolicy::Move::PushLeft: return "push left";
-    case PlayPolicy::Move::PushRight: return "push right";
+    case PlayPolicy::Move::None:
+        return "none";
+    case PlayPolicy::Move::AttackLeft:
+        return "attack left";
+    case PlayPolicy::Move::AttackRight:
+        return "attack right";
+    case PlayPolicy::Move::PushLeft:
+        return "push left";
+    case PlayPolicy::Move::PushRight:
+        return "push right";
     }
     return "none";
 }
@@ -45,7 +50,10 @@ void PlayPolicy::observe(const std::vector<Sighting>& sightings, double now)
     m_Known = std::move(known);
 }
 
-void PlayPolicy::reset() { m_Known.clear(); }
+void PlayPolicy::reset()
+{
+    m_Known.clear();
+}
 
 float PlayPolicy::timeToArrival(float y, double sinceCleared)
 {

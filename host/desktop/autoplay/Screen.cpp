@@ -71,25 +71,44 @@ Screen readPlay(const GameLayer* game)
 const char* screenName(Screen screen)
 {
     switch (screen) {
-    case Screen::Gone: return "gone";
-    case Screen::Transition: return "transition";
-    case Screen::Notice: return "notice";
-    case Screen::Start: return "start";
-    case Screen::AreaPage: return "area page";
-    case Screen::BuffPage: return "buff page";
-    case Screen::Settings: return "settings";
-    case Screen::Credits: return "credits";
-    case Screen::TipChooser: return "tip chooser";
-    case Screen::TipBrowser: return "tips";
-    case Screen::SpeedModeTip: return "speed-mode tip";
-    case Screen::PlayOpening: return "play opening";
-    case Screen::PlayTips: return "play tips";
-    case Screen::Playing: return "playing";
-    case Screen::Paused: return "paused";
-    case Screen::GameOver: return "game over";
-    case Screen::Victory: return "victory";
-    case Screen::Ending: return "ending";
-    case Screen::Unknown: return "unknown";
+    case Screen::Gone:
+        return "gone";
+    case Screen::Transition:
+        return "transition";
+    case Screen::Notice:
+        return "notice";
+    case Screen::Start:
+        return "start";
+    case Screen::AreaPage:
+        return "area page";
+    case Screen::BuffPage:
+        return "buff page";
+    case Screen::Settings:
+        return "settings";
+    case Screen::Credits:
+        return "credits";
+    case Screen::TipChooser:
+        return "tip chooser";
+    case Screen::TipBrowser:
+        return "tips";
+    case Screen::SpeedModeTip:
+        return "speed-mode tip";
+    case Screen::PlayOpening:
+        return "play opening";
+    case Screen::PlayTips:
+        return "play tips";
+    case Screen::Playing:
+        return "playing";
+    case Screen::Paused:
+        return "paused";
+    case Screen::GameOver:
+        return "game over";
+    case Screen::Victory:
+        return "victory";
+    case Screen::Ending:
+        return "ending";
+    case Screen::Unknown:
+        return "unknown";
     }
     return "unknown";
 }

@@ -22,9 +22,9 @@ namespace autoplay {
 
 // The screens a player can tell apart.
 enum class Screen {
-    Gone,        // no scene: the game has quit
-    Transition,  // a fade between two scenes
-    Notice,      // a full-screen notice of a platform service (advertisement, leaderboards)
+    Gone,       // no scene: the game has quit
+    Transition, // a fade between two scenes
+    Notice,     // a full-screen notice of a platform service (advertisement, leaderboards)
     Start,
     AreaPage,
     BuffPage,

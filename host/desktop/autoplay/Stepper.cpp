@@ -16,7 +16,8 @@ Stepper::Stepper(float frameTime, int drawEvery) : m_FrameTime(frameTime), m_Dra
 
 Stepper::~Stepper()
 {
-    if (engine::Director* director = engine::Director::getInstanceIfAlive(); director != nullptr && m_Renderer != nullptr) {
+    if (engine::Director* director = engine::Director::getInstanceIfAlive();
+        director != nullptr && m_Renderer != nullptr) {
         director->setRenderer(m_Renderer, &engine::Renderer::drawSceneFrame);
     }
 }

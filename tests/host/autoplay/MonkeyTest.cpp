@@ -1,6 +1,6 @@
+#include "Monkey.h"
 #include "Autoplay.h"
 #include "CrashReport.h"
-#include "Monkey.h"
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -35,7 +35,10 @@ std::string describe(const MonkeyEvent& e)
     return text;
 }
 
-bool onScreen(const engine::Vec2& p) { return p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 1136; }
+bool onScreen(const engine::Vec2& p)
+{
+    return p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 1136;
+}
 
 TEST(EventMakerTest, ASeedGivesTheSameEventsEveryTimeAndAnotherSeedOthers)
 {
@@ -51,14 +54,15 @@ TEST(EventMakerTest, ASeedGivesTheSameEventsEveryTimeAndAnotherSeedOthers)
     EXPECT_LT(same, 50);
 }
 
-TEST(EventMakerTest, EveryKindComesUpAndEveryTouchLandsOnTheScreen)
+TEST(EventMakerTest, EveryKindComesUpOnMenusAndInPlayAndEveryTouchLandsOnTheScreen)
 {
     EventMaker maker(1);
     const engine::Vec2 button{600.0f, 1100.0f};
-    std::set<MonkeyEvent::Kind> kinds;
-    for (int i = 0; i < 3000; ++i) {
-        const MonkeyEvent e = maker.next({button}, 1.0f / 60.0f);
-        kinds.insert(e.kind);
+    std::set<std::pair<bool, MonkeyEvent::Kind>> kinds;
+    for (int i = 0; i < 6000; ++i) {
+        const bool inPlay = i % 2 == 0;
+        const MonkeyEvent e = maker.next({button}, 1.0f / 60.0f, inPlay);
+        kinds.emplace(inPlay, e.kind);
         EXPECT_GE(e.pauseFrames, 1);
         if (e.kind == MonkeyEvent::Kind::Back || e.kind == MonkeyEvent::Kind::Background) {
             continue;
@@ -68,7 +72,7 @@ TEST(EventMakerTest, EveryKindComesUpAndEveryTouchLandsOnTheScreen)
             EXPECT_LE(e.gesture.from.distance(button), 12.0f) << describe(e);
         }
     }
-    EXPECT_EQ(kinds.size(), static_cast<size_t>(MonkeyEvent::Kind::Count));
+    EXPECT_EQ(kinds.size(), 2 * static_cast<size_t>(MonkeyEvent::Kind::Count));
 }
 
 // Engine-only scenes for the monkey: no game, no pictures.

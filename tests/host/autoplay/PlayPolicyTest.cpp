@@ -84,7 +84,8 @@ TEST(PlayPolicyTest, TheNearestOpponentOnASideGetsWhatItsLookAsksFor)
          Move::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decideAfter(c.seen, 0.5), c.expected) << c.name << ": " << autoplay::moveName(decideAfter(c.seen, 0.5));
+        EXPECT_EQ(decideAfter(c.seen, 0.5), c.expected)
+            << c.name << ": " << autoplay::moveName(decideAfter(c.seen, 0.5));
     }
 }
 
@@ -113,13 +114,14 @@ TEST(PlayPolicyTest, TheTimeLeftFollowsTheWalkThatSpeedsUpDownTheRoad)
     };
     // A walk covers a quarter of the road in half its time.
     const Case cases[] = {
-        {957.0f, 0.0, 3.0f},     // just cleared: the usual walk
-        {792.75f, 1.5, 1.5f},    // a 3 s walk, half done
-        {792.75f, 0.75, 0.75f},  // a runner's 1.5 s walk, half done
-        {300.0f, 3.0, 0.0f},     // at the hero's line
+        {957.0f, 0.0, 3.0f},    // just cleared: the usual walk
+        {792.75f, 1.5, 1.5f},   // a 3 s walk, half done
+        {792.75f, 0.75, 0.75f}, // a runner's 1.5 s walk, half done
+        {300.0f, 3.0, 0.0f},    // at the hero's line
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(PlayPolicy::timeToArrival(c.y, c.sinceCleared), c.expected, 0.01f) << c.y << " after " << c.sinceCleared;
+        EXPECT_NEAR(PlayPolicy::timeToArrival(c.y, c.sinceCleared), c.expected, 0.01f)
+            << c.y << " after " << c.sinceCleared;
     }
 }
 
@@ -136,12 +138,17 @@ TEST(LookBookTest, APictureTellsWhatTheOpponentIs)
         Look expected;
     };
     const Case cases[] = {
-        {"m0_villager1_2.png", Look::Villager},  {"m0_stand1_1.png", Look::Villager},
-        {"m10_villager3_1.png", Look::FatVillager}, {"m8_bomb1_2.png", Look::Bomber},
-        {"m3_ghost3_1.png", Look::Ghost},        {"m4_shadow2_3.png", Look::Reverser},
+        {"m0_villager1_2.png", Look::Villager},
+        {"m0_stand1_1.png", Look::Villager},
+        {"m10_villager3_1.png", Look::FatVillager},
+        {"m8_bomb1_2.png", Look::Bomber},
+        {"m3_ghost3_1.png", Look::Ghost},
+        {"m4_shadow2_3.png", Look::Reverser},
         // Dressed as a villager, but a monster all the same.
-        {"m2_shape1_2.png", Look::Monster},      {"m1_deebay1_2.png", Look::Monster},
-        {"m9_boss5_1.png", Look::Monster},       {"m5_jump3_2.png", Look::Monster},
+        {"m2_shape1_2.png", Look::Monster},
+        {"m1_deebay1_2.png", Look::Monster},
+        {"m9_boss5_1.png", Look::Monster},
+        {"m5_jump3_2.png", Look::Monster},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(autoplay::LookBook::lookOfName(c.frame), c.expected) << c.frame;
