@@ -17,6 +17,8 @@ constexpr float ScreenWidth = 640.0f;
 constexpr float ScreenHeight = 1136.0f;
 // A way out that the probe tries is given this long to lead somewhere.
 constexpr int ProbeFrames = 150;
+// A long run says how far it has come now and then.
+constexpr int ProgressEvery = 50000;
 
 engine::Vec2 clampToScreen(const engine::Vec2& p)
 {
@@ -292,6 +294,12 @@ int Monkey::run()
         if (m_Now - m_ScreenSince > m_Options.stuckSeconds && !probe()) {
             uninstallCrashReport();
             return fail(i, "no input leads anywhere from here");
+        }
+        if (i % ProgressEvery == 0 && i < m_Options.events) {
+            const auto reached = std::count(m_Seen.begin(), m_Seen.end(), true);
+            std::fprintf(m_Options.out, "monkey: %d of %d events, %.1f s of game time, %td screens so far\n", i,
+                         m_Options.events, m_Now, reached);
+            std::fflush(m_Options.out);
         }
     }
     uninstallCrashReport();
