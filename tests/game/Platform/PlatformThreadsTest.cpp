@@ -92,15 +92,21 @@ TEST_F(PlatformThreads, AnswersFromWorkerThreadsRunOnTheMainLoopOnly)
     // Meanwhile the game goes on: frames, parked requests, a delegate coming
     // and going, another ad registration.
     int frames = 0;
+    bool leavingRegistered = false;
+    int leavingSince = 0;
     while (running.load() > 0 || frames < 3) {
         driver().step();
         ++frames;
         Native::googleSubmitScore(GoogleLeaderBoardTypeStar, static_cast<uint64_t>(frames));
         Native::googleUnlockAchievement("ach_" + std::to_string(frames % 5));
-        if (frames == 5) {
+        // The board hands over only once it has had an answer, so a busy
+        // machine that runs the workers late cannot starve it.
+        if (leaving && !leavingRegistered && frames >= 5 && board.answers > 0) {
             Native::setUnityAdsAdapterDelegate(leaving.get());
+            leavingRegistered = true;
+            leavingSince = frames;
         }
-        if (frames == 10) {
+        if (leaving && leavingRegistered && frames >= leavingSince + 5) {
             leaving.reset();
             Native::setUnityAdsAdapterDelegate(&board);
         }
