@@ -9,27 +9,11 @@
 
 using namespace engine;
 using ActionTests::ActionFixture;
+using ActionTests::Tracked;
 
 namespace {
 
 class ActionManagerTest : public ActionFixture {};
-
-// A node that reports its own destruction.
-class Tracked : public Node {
-public:
-    static Tracked* create(bool* destroyed)
-    {
-        auto* node = new Tracked(destroyed);
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    ~Tracked() override { *m_Destroyed = true; }
-
-private:
-    explicit Tracked(bool* destroyed) : m_Destroyed(destroyed) {}
-    bool* m_Destroyed;
-};
 
 FiniteTimeAction* everyStep(std::function<void()> function)
 {

@@ -65,4 +65,21 @@ private:
     int64_t m_LiveAtStart = 0;
 };
 
+// A node that reports its own destruction.
+class Tracked : public engine::Node {
+public:
+    static Tracked* create(bool* destroyed)
+    {
+        auto* node = new Tracked(destroyed);
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    ~Tracked() override { *m_Destroyed = true; }
+
+private:
+    explicit Tracked(bool* destroyed) : m_Destroyed(destroyed) {}
+    bool* m_Destroyed;
+};
+
 } // namespace ActionTests

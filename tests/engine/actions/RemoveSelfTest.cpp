@@ -1,3 +1,5 @@
+#include "ActionTestSupport.h"
+
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -6,24 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using ActionTests::Tracked;
 
 namespace {
-
-class Tracked : public Node {
-public:
-    static Tracked* create(bool* destroyed)
-    {
-        auto* node = new Tracked(destroyed);
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    ~Tracked() override { *m_Destroyed = true; }
-
-private:
-    explicit Tracked(bool* destroyed) : m_Destroyed(destroyed) {}
-    bool* m_Destroyed;
-};
 
 // Removal with cleanup goes through the node and the director's own action
 // manager, so these run in a scene on the director.
