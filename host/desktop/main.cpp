@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -121,7 +122,7 @@ void openStageDirectly(const host::Options& options)
 }
 
 // The built-in player or the monkey, with the host's own ways in.
-int runTool(const host::Options& options, AppDelegate& app)
+int runTool(const host::Options& options, AppDelegate& app, const std::function<bool()>& relaunch)
 {
     autoplay::AppHooks hooks;
     hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
@@ -142,6 +143,7 @@ int runTool(const host::Options& options, AppDelegate& app)
     monkey.events = options.monkey;
     monkey.seed = options.seed.value_or(1);
     monkey.hooks = hooks;
+    monkey.hooks.relaunch = relaunch;
     return autoplay::runMonkey(monkey);
 }
 
@@ -167,7 +169,18 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     int status = 0;
     if (options.autoplay || options.monkey > 0) {
         director->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
-        status = runTool(options, app);
+        // After Back on the start screen the game is launched again, as a
+        // phone keeps the process: only the director is new.
+        auto relaunch = [&app, &renderer, &director] {
+            engine::Director::destroyInstance();
+            director = engine::Director::getInstance();
+            director->setFrameSize(640.0f, 1136.0f);
+            director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+            app.applicationDidFinishLaunching();
+            director->mainLoop(AppDelegate::ForegroundInterval);
+            return true;
+        };
+        status = runTool(options, app, relaunch);
     } else {
         const int frames = options.frames > 0 ? options.frames : 600;
         for (int i = 0; i < frames && !director->isEnded(); ++i) {
@@ -295,6 +308,9 @@ int main(int argc, char** argv)
     services.networkUp = options.networkUp;
     services.signInResult = options.signIn;
     services.saveDir = saves;
+    // The tools' runs are the same for the same seed only if the services
+    // answer on the tools' clock.
+    host::useSteppedServicesClock(options.autoplay || options.monkey > 0);
     host::installDesktopServices(services);
 
     AppDelegate app;

@@ -5,6 +5,7 @@
 #include "DesktopState.h"
 #include "LocalGameServices.h"
 #include "Notice.h"
+#include "Worker.h"
 #include "Platform/Analytics.h"
 #include "Platform/EntryPoints.h"
 #include "Platform/GPGSAndroidAdapter.h"
@@ -97,6 +98,18 @@ void uninstallDesktopServices()
     Native::setHostActivity(nullptr);
     Analytics::setKit(nullptr);
     s_Installed.reset();
+}
+
+void useSteppedServicesClock(bool stepped)
+{
+    Worker::useSteppedClock(stepped);
+}
+
+void stepDesktopServices(std::chrono::nanoseconds elapsed)
+{
+    if (Worker::usesSteppedClock()) {
+        Worker::stepAll(elapsed);
+    }
 }
 
 bool desktopServicesHandleBack()

@@ -49,6 +49,13 @@ bool desktopServicesHandleBack();
 // Whether a notice of the stand-ins covers the game now.
 bool desktopServicesShowingNotice();
 
+// The built-in player and the monkey run the services on their own clock:
+// their delays count in frame time and their answers come between frames
+// (see Worker). Call before installing the services.
+void useSteppedServicesClock(bool stepped);
+// Between two frames on that clock, with the frame time just stepped.
+void stepDesktopServices(std::chrono::nanoseconds elapsed);
+
 // Changes the network state while the game runs (for demos and tests).
 void setDesktopNetworkUp(bool up);
 

@@ -1,19 +1,63 @@
 #include "Worker.h"
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace host {
 
-Worker::Worker(std::string name) : m_Name(std::move(name)), m_Thread([this] { run(); }) {}
+namespace {
+
+std::atomic<bool> s_Stepped{false};
+std::atomic<int64_t> s_SteppedNow{0}; // nanoseconds
+
+// The live workers in the order they were made: the order of settling.
+std::mutex s_RegistryMutex;
+std::vector<Worker*> s_Registry;
+
+} // namespace
+
+Worker::Worker(std::string name) : m_Name(std::move(name)), m_Thread([this] { run(); })
+{
+    std::lock_guard lock(s_RegistryMutex);
+    s_Registry.push_back(this);
+}
 
 Worker::~Worker()
 {
     stop();
 }
 
+void Worker::useSteppedClock(bool stepped)
+{
+    s_Stepped.store(stepped);
+    s_SteppedNow.store(0);
+}
+
+bool Worker::usesSteppedClock()
+{
+    return s_Stepped.load();
+}
+
+Worker::Due Worker::clockNow()
+{
+    if (s_Stepped.load()) {
+        return Due(s_SteppedNow.load());
+    }
+    return std::chrono::duration_cast<Due>(Clock::now().time_since_epoch());
+}
+
 void Worker::stop()
 {
     {
+        std::lock_guard lock(s_RegistryMutex);
+        s_Registry.erase(std::remove(s_Registry.begin(), s_Registry.end(), this), s_Registry.end());
+    }
+    {
         std::lock_guard lock(m_Mutex);
         m_Stopping = true;
+        // What is due by now on the stepped clock still runs.
+        m_Released = std::max(m_Released, clockNow());
     }
     m_Wake.notify_all();
     if (m_Thread.joinable() && !isWorkerThread()) {
@@ -34,9 +78,18 @@ void Worker::post(std::function<void()> task, std::chrono::milliseconds delay)
         if (m_Stopping) {
             return;
         }
-        m_Tasks.emplace(std::make_pair(Clock::now() + delay, m_NextOrder++), std::move(task));
+        m_Tasks.emplace(std::make_pair(clockNow() + delay, m_NextOrder++), std::move(task));
     }
     m_Wake.notify_all();
+}
+
+bool Worker::hasRunnableLocked() const
+{
+    if (m_Tasks.empty()) {
+        return false;
+    }
+    const Due due = m_Tasks.begin()->first.first;
+    return s_Stepped.load() ? due <= m_Released : due <= clockNow();
 }
 
 void Worker::run()
@@ -45,25 +98,60 @@ void Worker::run()
     for (;;) {
         // Stopping finishes what is due (a score already submitted is not
         // lost) and drops what waits for later.
-        const bool due = !m_Tasks.empty() && m_Tasks.begin()->first.first <= Clock::now();
-        if (!due) {
+        if (!hasRunnableLocked()) {
+            m_Idle.notify_all();
             if (m_Stopping) {
                 return;
             }
-            if (m_Tasks.empty()) {
+            if (m_Tasks.empty() || s_Stepped.load()) {
                 m_Wake.wait(lock);
             } else {
-                m_Wake.wait_until(lock, m_Tasks.begin()->first.first);
+                const Due due = m_Tasks.begin()->first.first;
+                m_Wake.wait_until(lock, Clock::time_point(std::chrono::duration_cast<Clock::duration>(due)));
             }
             continue;
         }
         auto first = m_Tasks.begin();
         std::function<void()> task = std::move(first->second);
         m_Tasks.erase(first);
+        m_Running = true;
         lock.unlock();
         task();
         task = nullptr;
         lock.lock();
+        m_Running = false;
+        ++m_Ran;
+    }
+}
+
+bool Worker::settle(Due now)
+{
+    std::unique_lock lock(m_Mutex);
+    const uint64_t before = m_Ran;
+    m_Released = now;
+    m_Wake.notify_all();
+    m_Idle.wait(lock, [this] { return !m_Running && (!hasRunnableLocked() || m_Stopping); });
+    // Shut until its next turn: what other workers post to it meanwhile waits for that.
+    m_Released = Due::min();
+    return m_Ran != before;
+}
+
+void Worker::stepAll(std::chrono::nanoseconds elapsed)
+{
+    const Due at(s_SteppedNow.load() + std::chrono::duration_cast<Due>(elapsed).count());
+    s_SteppedNow.store(at.count());
+    // A task may post to a worker already settled in this pass: pass again
+    // until a whole pass runs nothing.
+    for (bool ran = true; ran;) {
+        ran = false;
+        std::vector<Worker*> workers;
+        {
+            std::lock_guard lock(s_RegistryMutex);
+            workers = s_Registry;
+        }
+        for (Worker* worker : workers) {
+            ran = worker->settle(at) || ran;
+        }
     }
 }
 

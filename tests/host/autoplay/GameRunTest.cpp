@@ -38,4 +38,26 @@ TEST_F(GameRunTest, TheMonkeyRunsCleanThroughTheMenusIntoPlayAndThroughTheAppsLi
     EXPECT_GT(launches(), 1);
 }
 
+// The seed and event index a failed run prints are worth something only if
+// the same seed plays the same game again: the services answer on the
+// tools' clock, not the threads' timing.
+TEST_F(GameRunTest, TheMonkeyPlaysTheSameRunForTheSameSeed)
+{
+    auto run = [this] {
+        autoplay::MonkeyOptions options;
+        options.events = 1500;
+        options.seed = 7;
+        options.hooks = hooks();
+        options.out = m_Out;
+        EXPECT_EQ(autoplay::runMonkey(options), 0) << output();
+        std::string text = output();
+        return text.substr(0, text.find("monkey: wall time"));
+    };
+    const std::string first = run();
+    ASSERT_THAT(first, HasSubstr("clean after 1500 events (seed 7)"));
+    TearDown();
+    SetUp();
+    EXPECT_EQ(run(), first);
+}
+
 } // namespace

@@ -79,6 +79,8 @@ void RealGame::SetUp()
     host::DesktopServicesOptions services;
     services.adSeconds = 2.0f;
     services.signInDelay = std::chrono::milliseconds(1);
+    // On the tools' clock, as the program runs them.
+    host::useSteppedServicesClock(true);
     ASSERT_TRUE(host::installDesktopServices(services));
     launch();
     m_Out = std::tmpfile();
@@ -114,6 +116,7 @@ void RealGame::TearDown()
         return;
     }
     host::uninstallDesktopServices();
+    host::useSteppedServicesClock(false);
     engine::Director::getInstance()->end();
     engine::Director::getInstance()->setRenderer(nullptr, nullptr);
     // Pooled opponents and scenery hold textures: they go while the context lives.
