@@ -67,11 +67,13 @@ bool OffscreenSurface::open(int width, int height)
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+                                       EGL_DEPTH_SIZE, 0, EGL_STENCIL_SIZE, 0, EGL_NONE};
+    // The first match is the smallest: no depth and no stencil, which
+    // llvmpipe's 2D fast path needs. The renderer brings its own stencil.
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
-        logAt(LogLevel::Error, "OffscreenSurface: no RGBA8 pbuffer config with stencil (error 0x%x)", eglGetError());
+        logAt(LogLevel::Error, "OffscreenSurface: no RGBA8 pbuffer config (error 0x%x)", eglGetError());
         return false;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};

@@ -7,9 +7,10 @@
 namespace engine {
 
 // A GLES 2 context drawing into an EGL pbuffer, with no display at all
-// (Mesa's surfaceless platform): RGBA8, 24-bit depth, 8-bit stencil.
-// The renderer draws into it exactly as into a window; tests and benchmarks
-// read the pixels back.
+// (Mesa's surfaceless platform): RGBA8 with no depth or stencil buffer, as
+// Mesa's software rasteriser draws rectangles much faster without them (the
+// renderer makes its own stencil for the frames that clip with one). It
+// draws into it as into a window; tests and benchmarks read the pixels back.
 //
 // Owned by whoever made it; its GL objects (textures, the renderer's
 // buffers) must be released while it is still alive and current.

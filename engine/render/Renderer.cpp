@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -24,6 +25,11 @@ static_assert(sizeof(QuadVertices) == 4 * sizeof(Vertex));
 namespace {
 
 constexpr int MaxStencilDepth = 8;
+
+// A batch goes to GL in draws of at most this many quads: Mesa's software
+// vertex pipeline cuts longer draws into runs of 1023 indices, which splits a
+// quad in two and keeps llvmpipe from seeing rectangles (its 2D fast path).
+constexpr size_t QuadsPerDraw = 170;
 
 // Colours arrive straight and are premultiplied here, so callers never think about it.
 const char* const VertexShader = R"(
@@ -57,10 +63,21 @@ void main()
 }
 )";
 
-const char* const PlainFragmentShader = R"(
+// Fragment shaders in full precision where the GPU has it: Mesa turns
+// mediump and lowp into half floats, and a shader with those conversions
+// misses llvmpipe's fast path for axis-aligned rectangles.
+const char* const FragmentPrecision = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+precision highp sampler2D;
+#else
 precision mediump float;
+#endif
+)";
+
+const char* const PlainFragmentShader = R"(
 uniform sampler2D u_texture;
-varying mediump vec2 v_texCoord;
+varying vec2 v_texCoord;
 void main()
 {
     gl_FragColor = texture2D(u_texture, v_texCoord);
@@ -68,10 +85,9 @@ void main()
 )";
 
 const char* const FragmentShader = R"(
-precision mediump float;
 uniform sampler2D u_texture;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
+varying vec4 v_color;
+varying vec2 v_texCoord;
 void main()
 {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
@@ -79,11 +95,10 @@ void main()
 )";
 
 const char* const AlphaTestFragmentShader = R"(
-precision mediump float;
 uniform sampler2D u_texture;
 uniform float u_threshold;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
+varying vec4 v_color;
+varying vec2 v_texCoord;
 void main()
 {
     vec4 color = texture2D(u_texture, v_texCoord) * v_color;
@@ -91,6 +106,18 @@ void main()
         discard;
     }
     gl_FragColor = color;
+}
+)";
+
+// Draws the stencil layer back onto the surface, one texel per pixel.
+const char* const CopyVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
 }
 )";
 
@@ -103,7 +130,7 @@ struct Program {
 
     bool build(const char* vertex, const char* fragment)
     {
-        if (!shader.build(vertex, fragment)) {
+        if (!shader.build(vertex, (std::string(FragmentPrecision) + fragment).c_str())) {
             return false;
         }
         scale = shader.uniformLocation("u_scale");
@@ -147,6 +174,18 @@ int roundToPixel(float value)
     return static_cast<int>(std::floor(value + 0.5f));
 }
 
+PixelRect toPixels(const Rect& rect)
+{
+    return {roundToPixel(rect.origin.x), roundToPixel(rect.origin.y), roundToPixel(rect.size.width),
+            roundToPixel(rect.size.height)};
+}
+
+bool hasExtension(const char* name)
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, name);
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -172,6 +211,23 @@ struct Renderer::Impl {
     GLuint boundTexture = 0;
     BlendFunc blend;
 
+    // A surface without a stencil buffer draws much faster on Mesa's software
+    // rasteriser (its 2D path wants no depth or stencil). A stencil clip there
+    // draws into a layer of the surface's size that has one: the picture so
+    // far is copied in, and the layer copied back when the outermost clip
+    // ends. Everything outside clips stays on the surface, so it comes out
+    // exactly alike in frames with and without clips (the layer, a texture,
+    // is stored the other way up, which rounds filtered pictures differently).
+    Program copy;
+    GLint target = 0;
+    bool targetHasStencil = true;
+    GLuint layerFramebuffer = 0;
+    GLuint layerTexture = 0;
+    GLuint layerStencil = 0;
+    int layerWidth = 0;
+    int layerHeight = 0;
+    bool inLayer = false;
+
     void use(const Program& program)
     {
         if (&program != usedProgram) {
@@ -180,8 +236,129 @@ struct Renderer::Impl {
         }
     }
 
+    void bindTexture(GLuint name)
+    {
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
+        boundTexture = name;
+    }
+
+    void releaseLayer()
+    {
+        if (layerFramebuffer) {
+            glDeleteFramebuffers(1, &layerFramebuffer);
+        }
+        if (layerStencil) {
+            glDeleteRenderbuffers(1, &layerStencil);
+        }
+        if (layerTexture) {
+            glDeleteTextures(1, &layerTexture);
+        }
+        layerFramebuffer = layerStencil = layerTexture = 0;
+        layerWidth = layerHeight = 0;
+    }
+
+    // Needs the target bound: the layer takes its colour layout.
+    bool makeLayer(int width, int height)
+    {
+        if (layerFramebuffer && layerWidth == width && layerHeight == height) {
+            return true;
+        }
+        releaseLayer();
+        GLint alphaBits = 0;
+        GL_CHECK(glGetIntegerv(GL_ALPHA_BITS, &alphaBits));
+        std::vector<GLenum> formats;
+        if (alphaBits == 0) {
+            formats.push_back(GL_RGB);
+        } else {
+            // BGRA like Mesa's surfaces, so the copies in and out are plain copies.
+            if (hasExtension("GL_EXT_texture_format_BGRA8888")) {
+                formats.push_back(GL_BGRA_EXT);
+            }
+            formats.push_back(GL_RGBA);
+        }
+        GL_CHECK(glGenRenderbuffers(1, &layerStencil));
+        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, layerStencil));
+        GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height));
+        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, 0));
+        GL_CHECK(glGenFramebuffers(1, &layerFramebuffer));
+        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
+        GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, layerStencil));
+        GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
+        for (GLenum format : formats) {
+            if (!layerTexture) {
+                GL_CHECK(glGenTextures(1, &layerTexture));
+            }
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
+            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
+                                  GL_UNSIGNED_BYTE, nullptr));
+            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+            GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture, 0));
+            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            if (status == GL_FRAMEBUFFER_COMPLETE) {
+                break;
+            }
+        }
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
+        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            logAt(LogLevel::Error, "Renderer: no stencil layer [%d x %d] (status 0x%x), clipped content is drawn whole",
+                  width, height, status);
+            releaseLayer();
+            return false;
+        }
+        layerWidth = width;
+        layerHeight = height;
+        return true;
+    }
+
+    // From here on draws go to the layer, which starts as a copy of the target.
+    bool enterLayer(int width, int height)
+    {
+        if (inLayer) {
+            return true;
+        }
+        if (!makeLayer(width, height)) {
+            return false;
+        }
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
+        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height));
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
+        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
+        inLayer = true;
+        return true;
+    }
+
+    // Copies the layer onto the target and draws there again. Leaves blending,
+    // scissor and stencil tests off and the viewport on the whole surface.
+    void drawLayerOnTarget()
+    {
+        if (!inLayer) {
+            return;
+        }
+        inLayer = false;
+        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
+        GL_CHECK(glDisable(GL_BLEND));
+        GL_CHECK(glDisable(GL_SCISSOR_TEST));
+        GL_CHECK(glDisable(GL_STENCIL_TEST));
+        GL_CHECK(glViewport(0, 0, layerWidth, layerHeight));
+        use(copy);
+        bindTexture(layerTexture);
+        QuadVertices& q = quads[0];
+        const Color4B opaque{255, 255, 255, 255};
+        q.bl = {{-1.0f, -1.0f}, opaque, 0.0f, 0.0f};
+        q.br = {{1.0f, -1.0f}, opaque, 1.0f, 0.0f};
+        q.tl = {{-1.0f, 1.0f}, opaque, 0.0f, 1.0f};
+        q.tr = {{1.0f, 1.0f}, opaque, 1.0f, 1.0f};
+        GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof(QuadVertices), quads.data(), GL_STREAM_DRAW));
+        GL_CHECK(glDrawElements(GL_TRIANGLES, 6, indexType, nullptr));
+    }
+
     ~Impl()
     {
+        releaseLayer();
         if (vertexBuffer) {
             glDeleteBuffers(1, &vertexBuffer);
         }
@@ -242,7 +419,8 @@ bool Renderer::init()
     }
     Impl& impl = *m_Impl;
     if (!impl.normal.build(VertexShader, FragmentShader) || !impl.plain.build(PlainVertexShader, PlainFragmentShader) ||
-        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader)) {
+        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) ||
+        !impl.copy.build(CopyVertexShader, PlainFragmentShader)) {
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
@@ -279,6 +457,15 @@ bool Renderer::init()
     if (!impl.white) {
         return false;
     }
+    // llvmpipe chooses its 2D path when a frame's first clear starts it, from
+    // state that a fresh context has only after its first draw. One draw that
+    // covers nothing makes the first frame take the same path as the rest,
+    // so it comes out exactly like them.
+    GL_CHECK(glUseProgram(impl.plain.shader.getName()));
+    GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
+    GL_CHECK(glUseProgram(impl.copy.shader.getName()));
+    GL_CHECK(glUniform1i(impl.copy.texture, 0));
+    GL_CHECK(glUseProgram(0));
     m_Initialized = true;
     if (m_SurfaceWidth == 0) {
         GLint viewport[4] = {};
@@ -325,6 +512,16 @@ void Renderer::beginFrame(const Color4F& clear)
     impl.writingStencil = false;
     impl.scissors.clear();
 
+    if (impl.inLayer) {
+        // The last frame never ended; its layer is dropped.
+        impl.inLayer = false;
+        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(impl.target)));
+    }
+    GL_CHECK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &impl.target));
+    GLint stencilBits = 0;
+    GL_CHECK(glGetIntegerv(GL_STENCIL_BITS, &stencilBits));
+    impl.targetHasStencil = stencilBits >= MaxStencilDepth;
+
     // Someone else (a window toolkit, a test) may have touched GL state between frames.
     GL_CHECK(glDisable(GL_DEPTH_TEST));
     GL_CHECK(glDisable(GL_CULL_FACE));
@@ -366,8 +563,7 @@ void Renderer::beginFrame(const Color4F& clear)
     impl.blend = BlendFunc::AlphaPremultiplied;
     GL_CHECK(glBlendFunc(impl.blend.src, impl.blend.dst));
 
-    const PixelRect view{roundToPixel(m_Viewport.origin.x), roundToPixel(m_Viewport.origin.y),
-                         roundToPixel(m_Viewport.size.width), roundToPixel(m_Viewport.size.height)};
+    const PixelRect view = toPixels(m_Viewport);
     GL_CHECK(glViewport(0, 0, m_SurfaceWidth, m_SurfaceHeight));
     GL_CHECK(glClearStencil(0));
     const bool bars = view.x != 0 || view.y != 0 || view.width != m_SurfaceWidth || view.height != m_SurfaceHeight;
@@ -383,9 +579,26 @@ void Renderer::beginFrame(const Color4F& clear)
     GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
 }
 
+void Renderer::leaveLayer()
+{
+    Impl& impl = *m_Impl;
+    if (!impl.inLayer) {
+        return;
+    }
+    // The copy is not counted: the counters describe the scene.
+    impl.drawLayerOnTarget();
+    GL_CHECK(glEnable(GL_BLEND));
+    const PixelRect view = toPixels(m_Viewport);
+    GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
+    if (!impl.scissors.empty()) {
+        GL_CHECK(glEnable(GL_SCISSOR_TEST));
+    }
+}
+
 void Renderer::endFrame()
 {
     flush();
+    leaveLayer();
     if (!m_Impl->clips.empty() || !m_Impl->scissors.empty()) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
               m_Impl->clips.size(), m_Impl->scissors.size());
@@ -506,9 +719,12 @@ void Renderer::flush()
             GL_CHECK(glBlendFunc(command.blend.src, command.blend.dst));
             impl.blend = command.blend;
         }
-        const auto offset = static_cast<uintptr_t>(command.first * 6 * impl.indexSize);
-        GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.count * 6), impl.indexType,
-                                reinterpret_cast<const void*>(offset)));
+        for (size_t done = 0; done < command.count; done += QuadsPerDraw) {
+            const size_t n = std::min(QuadsPerDraw, command.count - done);
+            const auto offset = static_cast<uintptr_t>((command.first + done) * 6 * impl.indexSize);
+            GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), impl.indexType,
+                                    reinterpret_cast<const void*>(offset)));
+        }
         ++m_DrawCalls;
         m_QuadsDrawn += static_cast<uint32_t>(command.count);
     }
@@ -547,6 +763,9 @@ bool Renderer::beginStencil(bool inverted, float alphaThreshold)
         return false;
     }
     flush();
+    if (!impl.targetHasStencil && !impl.enterLayer(m_SurfaceWidth, m_SurfaceHeight)) {
+        return false;
+    }
     const GLuint bit = 1u << impl.clips.size();
     impl.clips.push_back({inverted, alphaThreshold});
     impl.writingStencil = true;
@@ -588,6 +807,7 @@ void Renderer::endStencilClip()
     impl.clips.pop_back();
     if (impl.clips.empty()) {
         GL_CHECK(glDisable(GL_STENCIL_TEST));
+        leaveLayer();
     } else {
         applyClipTest(impl.clips);
     }

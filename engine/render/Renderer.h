@@ -126,7 +126,10 @@ public:
     // alpha is <= alphaThreshold are dropped when alphaThreshold < 1); after
     // it, draws show only inside the stencil (outside it when inverted) and
     // inside every enclosing clip. endStencilClip() returns to the enclosing clip.
-    // Returns false (and clips nothing) when nested too deep.
+    // On a surface without a stencil buffer the clips draw into a layer with
+    // one, copied in at the outermost beginStencil() and back at its end.
+    // Returns false (and clips nothing) when nested too deep or when no such
+    // layer can be made.
     bool beginStencil(bool inverted, float alphaThreshold);
     void beginClippedContent();
     void endStencilClip();
@@ -138,6 +141,7 @@ public:
     bool isWritingStencil() const;
 
     // --- Statistics, since beginFrame() ---
+    // Batches; a long one goes to GL in several draws.
     uint32_t getDrawCalls() const { return m_DrawCalls; }
     uint32_t getQuadsDrawn() const { return m_QuadsDrawn; }
     // Clips made with the stencil buffer and with the scissor rectangle.
@@ -155,6 +159,9 @@ public:
     const Texture* getWhiteTexture() const;
 
 private:
+    // Copies the stencil layer back onto the target, if clips drew into one.
+    void leaveLayer();
+
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
     bool m_Initialized = false;

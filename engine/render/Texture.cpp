@@ -5,12 +5,26 @@
 #include "engine/render/GLCheck.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <stb/stb_image.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+// Mesa's software rasteriser samples only BGRA textures on its fast path for
+// rectangles, and the surface it draws into is BGRA too.
+bool canUploadBgra()
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
+}
+
+} // namespace
 
 Texture* Texture::createWithRgba(const uint8_t* pixels, int width, int height)
 {
@@ -62,12 +76,15 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
         return false;
     }
     // Premultiplied in the texture, so linear filtering never bleeds colour from transparent texels.
+    const bool bgra = canUploadBgra();
+    const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> premultiplied(count * 4);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t alpha = pixels[i * 4 + 3];
         for (size_t c = 0; c < 3; ++c) {
-            premultiplied[i * 4 + c] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
+            const size_t to = bgra ? 2 - c : c;
+            premultiplied[i * 4 + to] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
         }
         premultiplied[i * 4 + 3] = static_cast<uint8_t>(alpha);
     }
@@ -76,7 +93,7 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     }
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Name));
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
-    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                           premultiplied.data()));
     // Sizes need not be powers of two, which GLES 2 allows only with clamping and no mipmaps.
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));

@@ -8,8 +8,10 @@
 
 namespace engine {
 
-// An RGBA8 GL texture. Pixels are stored with premultiplied alpha; the data
-// handed to the loaders is straight alpha and premultiplied on upload.
+// An 8-bit RGBA GL texture, stored in BGRA order where GL takes it (Mesa's
+// software rasteriser samples only that on its fast path). Pixels are stored
+// with premultiplied alpha; the data handed to the loaders is straight alpha
+// and premultiplied on upload.
 //
 // Created and destroyed while the GL context that owns it is current.
 // Sprites and labels retain the textures they draw; the TextureCache holds

@@ -5,6 +5,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
 
+#include <GLES2/gl2.h>
+
 #include <cmath>
 #include <functional>
 
@@ -17,12 +19,46 @@ namespace {
 using Shows = std::function<bool(float x)>;
 using Expected = std::function<Color4B(float x)>;
 
-class ClippingTest : public RenderTest {
+// The offscreen surface has no stencil buffer, so the renderer clips in a
+// layer of its own; a framebuffer with a stencil buffer (as a window has)
+// is clipped in directly. Both must clip alike.
+enum class Target { Surface, StencilFramebuffer };
+
+class ClippingTest : public RenderTest, public ::testing::WithParamInterface<Target> {
 protected:
     void SetUp() override
     {
         RenderTest::SetUp();
         writeSolidPng("square.png", 50, 50, White);
+        if (GetParam() == Target::StencilFramebuffer) {
+            GL_CHECK(glGenTextures(1, &m_Colour));
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Colour));
+            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Width, Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
+            GL_CHECK(glGenRenderbuffers(1, &m_Stencil));
+            GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, m_Stencil));
+            GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, Width, Height));
+            GL_CHECK(glGenFramebuffers(1, &m_Framebuffer));
+            GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer));
+            GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Colour, 0));
+            GL_CHECK(
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Stencil));
+            ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        }
+        GLint stencilBits = -1;
+        GL_CHECK(glGetIntegerv(GL_STENCIL_BITS, &stencilBits));
+        ASSERT_EQ(stencilBits, GetParam() == Target::Surface ? 0 : 8);
+    }
+
+    void TearDown() override
+    {
+        if (m_Framebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            glDeleteRenderbuffers(1, &m_Stencil);
+            glDeleteTextures(1, &m_Colour);
+        }
+        RenderTest::TearDown();
     }
 
     // A 50 x 50 square stencil centred at (cx, 50). Turned by 90 degrees it
@@ -63,13 +99,18 @@ protected:
         }
         EXPECT_EQ(wrong, 0) << what;
     }
+
+private:
+    GLuint m_Colour = 0;
+    GLuint m_Stencil = 0;
+    GLuint m_Framebuffer = 0;
 };
 
 } // namespace
 
 // One clipper: the content shows inside the square, or outside it when
 // inverted; an unrotated square takes the scissor path, the rest the stencil.
-TEST_F(ClippingTest, ShowsContentInsideOrOutsideTheStencil)
+TEST_P(ClippingTest, ShowsContentInsideOrOutsideTheStencil)
 {
     struct Case {
         const char* name;
@@ -101,7 +142,7 @@ TEST_F(ClippingTest, ShowsContentInsideOrOutsideTheStencil)
 
 // Nested clippers show the content only where every enclosing clip lets it
 // through, whatever mix of scissor and stencil paths carries them.
-TEST_F(ClippingTest, NestedClipsIntersect)
+TEST_P(ClippingTest, NestedClipsIntersect)
 {
     struct Case {
         const char* name;
@@ -140,7 +181,7 @@ TEST_F(ClippingTest, NestedClipsIntersect)
 
 // A stencil picture whose alpha falls in steps from left to right: columns
 // 0-9 alpha 255, 10-19 alpha 153 (0.6), 20-29 alpha 102 (0.4), 30-39 alpha 0.
-TEST_F(ClippingTest, AlphaThresholdCutsAlongTransparentEdge)
+TEST_P(ClippingTest, AlphaThresholdCutsAlongTransparentEdge)
 {
     writePng("edge.png", 40, 40, [](int x, int) {
         const uint8_t alpha[] = {255, 153, 102, 0};
@@ -172,7 +213,7 @@ TEST_F(ClippingTest, AlphaThresholdCutsAlongTransparentEdge)
 
 // A stencil may be a group: its children's pictures together make the
 // shape (the inverted HUD clipper keeps an overlay off an icon and a label).
-TEST_F(ClippingTest, GroupStencilUsesAllItsChildren)
+TEST_P(ClippingTest, GroupStencilUsesAllItsChildren)
 {
     Node* group = Node::create();
     Sprite* left = Sprite::create("square.png");
@@ -193,7 +234,7 @@ TEST_F(ClippingTest, GroupStencilUsesAllItsChildren)
 
 // Text as a stencil: an inverted clipper keeps an overlay off the glyphs of
 // a label (and its icon), which are drawn on the page the sprites use.
-TEST_F(ClippingTest, LabelGlyphsCutInvertedStencil)
+TEST_P(ClippingTest, LabelGlyphsCutInvertedStencil)
 {
     writePng("page.png", 32, 32, [](int x, int y) { return x < 10 && y < 10 ? White : Clear; });
     writeFile("font.fnt", "info face=\"T\" size=10\n"
@@ -228,7 +269,7 @@ TEST_F(ClippingTest, LabelGlyphsCutInvertedStencil)
 
 // The same node can be drawn in the scene and also serve as a stencil
 // (the road picture is both), and the stencil follows the clipper's transform.
-TEST_F(ClippingTest, StencilAlsoDrawnInSceneFollowsClipper)
+TEST_P(ClippingTest, StencilAlsoDrawnInSceneFollowsClipper)
 {
     Node* root = Node::create();
     Sprite* road = square(30, false);
@@ -246,7 +287,7 @@ TEST_F(ClippingTest, StencilAlsoDrawnInSceneFollowsClipper)
                  "moved stencil");
 }
 
-TEST_F(ClippingTest, MissingStencilShowsNothingOrEverything)
+TEST_P(ClippingTest, MissingStencilShowsNothingOrEverything)
 {
     for (bool inverted : {false, true}) {
         ClippingNode* clipper = ClippingNode::create();
@@ -259,7 +300,7 @@ TEST_F(ClippingTest, MissingStencilShowsNothingOrEverything)
 }
 
 // Clips deeper than the stencil has bits degrade to unclipped content, logged, without GL errors.
-TEST_F(ClippingTest, TooDeepNestingDrawsUnclipped)
+TEST_P(ClippingTest, TooDeepNestingDrawsUnclipped)
 {
     Node* parent = nullptr;
     ClippingNode* top = nullptr;
@@ -279,3 +320,61 @@ TEST_F(ClippingTest, TooDeepNestingDrawsUnclipped)
     EXPECT_TRUE(near(pixel(50, 50), Green));
     EXPECT_TRUE(near(pixel(10, 50), Black));
 }
+
+// Frames with and without a stencil clip, in any order, differ only inside
+// the clip: what is drawn before and after it comes out exactly alike, down
+// to the rounding of a translucent ramp filtered between its texels.
+TEST_P(ClippingTest, FramesWithAndWithoutClipAgreeOutsideIt)
+{
+    writePng("ramp.png", 16, 16, [](int x, int y) {
+        return Color4B{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(255 - y * 16), 90,
+                       static_cast<uint8_t>(60 + x * 12)};
+    });
+    Node* root = Node::create();
+    Sprite* ramp = Sprite::create("ramp.png");
+    ramp->setScale(2.3f); // about x 28..65, y 69..106: above the clip, under the top edge
+    ramp->setPosition(46.3f, 87.6f);
+    root->addChild(ramp);
+    Sprite* before = Sprite::create("square.png");
+    before->setColor({255, 0, 0});
+    before->setScale(0.6f); // x 5..35, y 35..65
+    before->setPosition(20, 50);
+    root->addChild(before);
+    ClippingNode* clipper = ClippingNode::create(square(50, true)); // x 25..75, y 25..75
+    clipper->addChild(content());
+    root->addChild(clipper);
+    Sprite* after = Sprite::create("square.png");
+    after->setColor({0, 0, 255});
+    after->setOpacity(128);
+    after->setScale(0.4f); // x 60..80, y 40..60
+    after->setPosition(70, 50);
+    root->addChild(after);
+    auto insideClip = [](int x, int y) { return x >= 24 && x <= 75 && y >= 24 && y <= 75; };
+
+    std::vector<Color4B> plain;
+    for (bool clipped : {false, true, true, false, true, false, false}) {
+        clipper->setVisible(clipped);
+        render(root);
+        const std::vector<Color4B> frame = renderer().readPixels(0, 0, Width, Height);
+        if (plain.empty()) {
+            plain = frame;
+        }
+        int differ = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const size_t i = static_cast<size_t>(y * Width + x);
+                differ += !insideClip(x, y) && !(frame[i] == plain[i]) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differ, 0) << (clipped ? "clipped" : "plain") << " frame";
+        EXPECT_TRUE(near(pixel(50, 30), clipped ? Green : Black)) << clipped;
+        EXPECT_TRUE(near(pixel(30, 50), clipped ? Green : Red)) << clipped;
+        EXPECT_TRUE(near(pixel(10, 50), Red)) << clipped;
+        EXPECT_TRUE(near(pixel(78, 50), Color4B{0, 0, 128, 255})) << clipped;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ClippingTest, ::testing::Values(Target::Surface, Target::StencilFramebuffer),
+                         [](const ::testing::TestParamInfo<Target>& param) {
+                             return param.param == Target::Surface ? "Surface" : "StencilFramebuffer";
+                         });
