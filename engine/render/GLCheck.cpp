@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine::gl {
 
@@ -53,6 +54,12 @@ void setErrorsFatal(bool fatal)
 bool areErrorsFatal()
 {
     return g_Fatal.load();
+}
+
+bool hasExtension(const char* name)
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
 }
 
 } // namespace engine::gl

@@ -7,6 +7,8 @@ namespace engine::gl {
 void checkError(const char* call, const char* file, int line);
 void setErrorsFatal(bool fatal);
 bool areErrorsFatal();
+// Whether the current context lists the extension.
+bool hasExtension(const char* name);
 
 } // namespace engine::gl
 

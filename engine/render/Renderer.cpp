@@ -180,12 +180,6 @@ PixelRect toPixels(const Rect& rect)
             roundToPixel(rect.size.height)};
 }
 
-bool hasExtension(const char* name)
-{
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, name);
-}
-
 } // namespace
 
 struct Renderer::Impl {
@@ -271,7 +265,7 @@ struct Renderer::Impl {
             formats.push_back(GL_RGB);
         } else {
             // BGRA like Mesa's surfaces, so the copies in and out are plain copies.
-            if (hasExtension("GL_EXT_texture_format_BGRA8888")) {
+            if (gl::hasExtension("GL_EXT_texture_format_BGRA8888")) {
                 formats.push_back(GL_BGRA_EXT);
             }
             formats.push_back(GL_RGBA);
@@ -424,8 +418,7 @@ bool Renderer::init()
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const bool wideIndices = extensions && std::strstr(extensions, "GL_OES_element_index_uint");
+    const bool wideIndices = gl::hasExtension("GL_OES_element_index_uint");
     impl.indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     impl.indexSize = wideIndices ? 4 : 2;
     // Short indices reach 65536 vertices; wide ones allow one draw for a whole bunnymark.
@@ -712,8 +705,7 @@ void Renderer::flush()
             impl.use(allOpaqueWhite(&impl.quads[command.first], command.count) ? impl.plain : impl.normal);
         }
         if (command.texture != impl.boundTexture) {
-            GL_CHECK(glBindTexture(GL_TEXTURE_2D, command.texture));
-            impl.boundTexture = command.texture;
+            impl.bindTexture(command.texture);
         }
         if (!(command.blend == impl.blend)) {
             GL_CHECK(glBlendFunc(command.blend.src, command.blend.dst));

@@ -8,23 +8,10 @@
 #include <GLES2/gl2ext.h>
 #include <stb/stb_image.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace engine {
-
-namespace {
-
-// Mesa's software rasteriser samples only BGRA textures on its fast path for
-// rectangles, and the surface it draws into is BGRA too.
-bool canUploadBgra()
-{
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
-}
-
-} // namespace
 
 Texture* Texture::createWithRgba(const uint8_t* pixels, int width, int height)
 {
@@ -76,7 +63,9 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
         return false;
     }
     // Premultiplied in the texture, so linear filtering never bleeds colour from transparent texels.
-    const bool bgra = canUploadBgra();
+    // Mesa's software rasteriser samples only BGRA textures on its fast path
+    // for rectangles, and the surface it draws into is BGRA too.
+    const bool bgra = gl::hasExtension("GL_EXT_texture_format_BGRA8888");
     const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> premultiplied(count * 4);

@@ -160,23 +160,23 @@ int runHeadless(const host::Options& options, AppDelegate& app)
         return 1;
     }
     renderer.setSurfaceSize(640, 1136);
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(640.0f, 1136.0f);
-    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
-
-    app.applicationDidFinishLaunching();
+    engine::Director* director = nullptr;
+    auto launch = [&app, &renderer, &director] {
+        director = engine::Director::getInstance();
+        director->setFrameSize(640.0f, 1136.0f);
+        director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+        app.applicationDidFinishLaunching();
+    };
+    launch();
     openStageDirectly(options);
     int status = 0;
     if (options.autoplay || options.monkey > 0) {
         director->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
         // After Back on the start screen the game is launched again, as a
         // phone keeps the process: only the director is new.
-        auto relaunch = [&app, &renderer, &director] {
+        auto relaunch = [&launch, &director] {
             engine::Director::destroyInstance();
-            director = engine::Director::getInstance();
-            director->setFrameSize(640.0f, 1136.0f);
-            director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
-            app.applicationDidFinishLaunching();
+            launch();
             director->mainLoop(AppDelegate::ForegroundInterval);
             return true;
         };
