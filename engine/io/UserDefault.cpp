@@ -24,9 +24,11 @@ constexpr int BusyTimeoutMs = 250;
 // WAL keeps the last committed state intact whatever moment the process dies
 // at, and synchronous=FULL fsyncs the log at every commit, so a flush that
 // returned also survives a power cut. Flushes follow player actions, not
-// frames, so the one fsync each costs nothing a player notices.
+// frames, so the one fsync each costs nothing a player notices. A rollback
+// journal gives the same all-or-nothing commit where WAL cannot work.
+constexpr const char* WalMode = "PRAGMA journal_mode=WAL;";
+constexpr const char* RollbackMode = "PRAGMA journal_mode=DELETE;";
 constexpr const char* Setup =
-    "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
 
@@ -94,6 +96,8 @@ bool UserDefault::openDatabase(const char* path)
     m_FilePath = path;
     if (sqlite3_open_v2(path, &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_busy_timeout(m_Db, BusyTimeoutMs) != SQLITE_OK ||
+        sqlite3_exec(m_Db, m_Journal == Journal::Wal ? WalMode : RollbackMode, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(m_Db, Setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         logError("cannot open");
         sqlite3_close(m_Db); // a failed open still hands back a handle
@@ -186,6 +190,9 @@ void UserDefault::flush()
     sqlite3_finalize(stmt);
     if (ok && sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         m_Pending.clear();
+        if (m_FlushObserver && m_FilePath != MemoryPath) {
+            m_FlushObserver();
+        }
         return;
     }
     // Keep the pending values so that the next flush tries them again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,16 @@ namespace engine {
 // threads hand their writes to the scheduler's main-thread queue.
 class UserDefault {
 public:
+    // How a commit reaches the file. WAL needs shared memory beside the file;
+    // a rollback journal needs none (a browser page's file system has none).
+    enum class Journal { Wal, Rollback };
+
     static UserDefault& getInstance();
+    // For the stores opened after this call.
+    void setJournal(Journal journal) { m_Journal = journal; }
+    // Called after every flush that committed to a file, e.g. to copy the
+    // save folder on to a storage that the file system only mirrors.
+    void setFlushObserver(std::function<void()> observer) { m_FlushObserver = std::move(observer); }
     // Closes the current store and opens "<folder>/UserDefault.sqlite".
     // Returns false (and logs) when the file cannot be opened; the store then lives in memory.
     [[nodiscard]] bool openFolder(const std::string& folder);
@@ -49,6 +59,8 @@ private:
     // Logs one line naming the store's file and SQLite's last message.
     void logError(const char* what) const;
 
+    Journal m_Journal = Journal::Wal;
+    std::function<void()> m_FlushObserver;
     sqlite3* m_Db = nullptr;
     std::string m_FilePath;
     std::map<std::string, Stored, std::less<>> m_Values;

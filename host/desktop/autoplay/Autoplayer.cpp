@@ -109,24 +109,40 @@ const Autoplayer::Task* Autoplayer::currentTask() const
 
 int Autoplayer::run()
 {
+    if (const std::optional<int> status = begin()) {
+        return *status;
+    }
+    for (;;) {
+        if (const std::optional<int> status = advance()) {
+            return *status;
+        }
+    }
+}
+
+std::optional<int> Autoplayer::begin()
+{
     if (runningScene() == nullptr) {
         std::fprintf(m_Options.out, "autoplay: no game is running\n");
         return 2;
     }
     m_WallStart = std::chrono::steady_clock::now();
-    for (;;) {
-        const Outcome outcome = step();
-        if (outcome == Outcome::Done) {
-            return finish();
-        }
-        if (outcome == Outcome::Failed) {
-            return 1;
-        }
-        if (outcome == Outcome::NoGame) {
-            return 2;
-        }
-        frame();
+    return std::nullopt;
+}
+
+std::optional<int> Autoplayer::advance()
+{
+    const Outcome outcome = step();
+    if (outcome == Outcome::Done) {
+        return finish();
     }
+    if (outcome == Outcome::Failed) {
+        return 1;
+    }
+    if (outcome == Outcome::NoGame) {
+        return 2;
+    }
+    frame();
+    return std::nullopt;
 }
 
 void Autoplayer::frame()

@@ -11,6 +11,7 @@
 #include "Manager/SpeedMode.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
 
     explicit Autoplayer(const AutoplayOptions& options);
     int run();
+    // run() in pieces, for a host whose frames come from outside: begin()
+    // once, then advance() once a frame; each gives the exit status once the
+    // run is over.
+    std::optional<int> begin();
+    std::optional<int> advance();
 
     // The stages in the order they are played.
     static std::vector<Task> campaign(int until);

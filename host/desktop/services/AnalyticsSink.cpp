@@ -2,9 +2,11 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace host {
@@ -54,8 +56,25 @@ void appendValue(std::string& out, const std::variant<std::string, int32_t, doub
             return;
         }
         char buffer[32];
+#if defined(__cpp_lib_to_chars)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
         const std::string written(buffer, result.ptr);
+#else
+        // No floating-point to_chars in this standard library (the web
+        // build's): the shortest %g that reads back as the same number.
+        int length = 0;
+        if (std::fabs(number) < 1e15 && std::floor(number) == number) {
+            length = std::snprintf(buffer, sizeof buffer, "%.0f", number);
+        } else {
+            for (int precision = 1; precision <= 17; ++precision) {
+                length = std::snprintf(buffer, sizeof buffer, "%.*g", precision, number);
+                if (std::strtod(buffer, nullptr) == number) {
+                    break;
+                }
+            }
+        }
+        const std::string written(buffer, static_cast<size_t>(std::max(length, 0)));
+#endif
         out += written;
         // Keeps a double a double for the reader: 1.0, not 1.
         if (written.find_first_of(".e") == std::string::npos) {
@@ -80,13 +99,18 @@ std::string now()
 
 } // namespace
 
-AnalyticsSink::AnalyticsSink(const std::string& saveDir)
+AnalyticsSink::AnalyticsSink(const std::string& saveDir, std::FILE* stream)
 {
+    if (stream != nullptr) {
+        m_File = stream;
+        return;
+    }
     if (saveDir.empty()) {
         return;
     }
     m_Path = saveDir + "/analytics.jsonl";
     m_File = std::fopen(m_Path.c_str(), "a");
+    m_OwnsFile = m_File != nullptr;
     if (m_File == nullptr) {
         engine::log("analytics sink: cannot open [%s]", m_Path.c_str());
     }
@@ -94,7 +118,7 @@ AnalyticsSink::AnalyticsSink(const std::string& saveDir)
 
 AnalyticsSink::~AnalyticsSink()
 {
-    if (m_File != nullptr) {
+    if (m_OwnsFile) {
         std::fclose(m_File);
     }
 }

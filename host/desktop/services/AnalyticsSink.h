@@ -12,10 +12,11 @@ namespace host {
 // a line of "analytics.jsonl" in the save folder, with the wall-clock time,
 // the event's name and its parameters in the order given. A screen report
 // is the event "screen_view" with "screen_name" and "screen_class".
-// Thread-safe; without a save folder lines go nowhere.
+// Thread-safe; without a save folder lines go nowhere. Given a stream (a
+// browser's console), lines go there instead; the stream is not closed.
 class AnalyticsSink : public AnalyticsKit {
 public:
-    explicit AnalyticsSink(const std::string& saveDir);
+    explicit AnalyticsSink(const std::string& saveDir, std::FILE* stream = nullptr);
     ~AnalyticsSink() override;
     AnalyticsSink(const AnalyticsSink&) = delete;
     AnalyticsSink& operator=(const AnalyticsSink&) = delete;
@@ -38,6 +39,7 @@ private:
     std::string m_Path;
     std::mutex m_Mutex;
     std::FILE* m_File = nullptr;
+    bool m_OwnsFile = false;
 };
 
 } // namespace host
