@@ -3,7 +3,7 @@
 // its screenshots and from the game's own state (Module._kestomar_state).
 // Screens go to --out; a failed check prints the console and saves a
 // screenshot there. Usage: node browser-test.mjs [--site DIR] [--out DIR]
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +22,9 @@ for (let i = 2; i < process.argv.length; i += 2) {
   options[key] = resolve(process.argv[i + 1]);
 }
 mkdirSync(options.out, { recursive: true });
+for (const old of readdirSync(options.out).filter((name) => name.startsWith('failure-'))) {
+  rmSync(join(options.out, old));
+}
 
 const consoleLines = [];
 const errors = [];
@@ -188,9 +191,12 @@ try {
   page = watch(await refused.newPage(), 'no-storage');
   current = page;
   await page.setViewport(viewport);
-  await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  await page.evaluateOnNewDocument(() => {
+    const refuse = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    Object.defineProperty(window, 'indexedDB', { value: { open: refuse, deleteDatabase: refuse } });
+  });
   await page.goto(base);
-  await step('without storage the game plays and says so once', async () => {
+  await step('with storage refused the game plays and says so once', async () => {
     const start = await onScreen(page, 'start', 20);
     check(!start.storageKept, `the page claims to keep saves: ${JSON.stringify(start)}`);
     const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));

@@ -67,6 +67,12 @@
   // storage leaves a folder in memory: the game plays, progress is not kept.
   function mountSaves() {
     FS.mkdir('/save');
+    let hasIndexedDb = false;
+    try { hasIndexedDb = !!window.indexedDB; } catch (error) {}
+    if (!hasIndexedDb) {
+      sayProgressIsNotKept('this browser gives the page no IndexedDB');
+      return;
+    }
     FS.mount(IDBFS, {}, '/save');
     Module.addRunDependency('kestomar-saves');
     let done = false;
