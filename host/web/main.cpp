@@ -62,6 +62,8 @@ struct Host {
     std::optional<int> playerStatus;
     double lastFrame = -1.0;
     uint64_t frames = 0;
+    // Milliseconds the page spent in the game's frames, drawing included.
+    double frameMsTotal = 0.0;
     bool background = false;
     std::string state;
 };
@@ -144,6 +146,7 @@ void frame()
         host::stepDesktopServices(std::chrono::nanoseconds(std::llround(static_cast<double>(step) * 1e9)));
         director->mainLoop(step);
     }
+    host.frameMsTotal += emscripten_get_now() - now;
     if (++host.frames == 1) {
         pageFirstFrame();
     }
@@ -271,14 +274,14 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
                                    ? (host.playerStatus ? std::to_string(*host.playerStatus) : "\"playing\"")
                                    : "null";
     const Stage* first = StageManager::getInstance()->getFirstStage();
-    char buffer[512];
+    char buffer[640];
     std::snprintf(buffer, sizeof buffer,
-                  "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,"
+                  "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"frameMs\":%.1f,"
                   "\"background\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
                   highestUnlockedStage(),
                   first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
-                  static_cast<unsigned long long>(host.frames), host.background ? "true" : "false", player.c_str(),
+                  static_cast<unsigned long long>(host.frames), host.frameMsTotal, host.background ? "true" : "false", player.c_str(),
                   pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
     return host.state.c_str();
