@@ -16,7 +16,7 @@
 #include "Manager/TipManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"

@@ -11,7 +11,7 @@
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
