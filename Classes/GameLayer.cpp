@@ -32,7 +32,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
 #include "engine/io/UserDefault.h"
