@@ -7,7 +7,7 @@
 #include "TipPageDelegate.h"
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <cstdint>
 #include <string>
