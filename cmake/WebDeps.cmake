@@ -19,8 +19,12 @@ kestomar_web_library(PkgConfig::SDL2 libSDL2.a)
 kestomar_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a)
 kestomar_web_library(PkgConfig::PUGIXML libpugixml.a)
 kestomar_web_library(PkgConfig::STB)
+# Emscripten's own: WebGL behind the GLES 2 headers.
+kestomar_web_library(PkgConfig::GLESV2)
 set(SQLite3_INCLUDE_DIR ${KESTOMAR_WEB_DEPS}/include CACHE PATH "")
 set(SQLite3_LIBRARY ${KESTOMAR_WEB_DEPS}/lib/libsqlite3.a CACHE FILEPATH "")
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
 
 # Emscripten's clang counts -Woverloaded-virtual in -Wall; the scene-graph
 # objects' init(...) overloads beside Node::init() are on purpose.

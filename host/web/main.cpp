@@ -16,7 +16,7 @@
 #include "Worker.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/SdlAudio.h"
+#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
