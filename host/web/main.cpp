@@ -277,11 +277,12 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
     char buffer[640];
     std::snprintf(buffer, sizeof buffer,
                   "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"frameMs\":%.1f,"
-                  "\"background\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
+                  "\"background\":%s,\"online\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
                   highestUnlockedStage(),
                   first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
-                  static_cast<unsigned long long>(host.frames), host.frameMsTotal, host.background ? "true" : "false", player.c_str(),
+                  static_cast<unsigned long long>(host.frames), host.frameMsTotal, host.background ? "true" : "false",
+                  Native::isNetworkAvailable() ? "true" : "false", player.c_str(),
                   pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
     return host.state.c_str();

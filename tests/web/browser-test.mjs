@@ -201,8 +201,27 @@ try {
     check(!start.storageKept, `the page claims to keep saves: ${JSON.stringify(start)}`);
     const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
     check(/will not be kept/.test(notice), `no notice about saves: "${notice}"`);
-    await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.45);
+  });
+
+  await step('of two fingers the first one plays', async () => {
+    const cdp = await page.createCDPSession();
+    const finger = (id, x) => ({ x, y: viewport.height * 0.45, id });
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [finger(1, viewport.width / 2)]);
+    await touch('touchStart', [finger(1, viewport.width / 2), finger(2, viewport.width * 0.8)]);
+    await touch('touchEnd', [finger(2, viewport.width * 0.8)]); // the point that ends
+    await new Promise((r) => setTimeout(r, 800));
+    check((await state(page)).screen === 'start', 'a tap of the second finger left the start screen');
+    await touch('touchEnd', [finger(1, viewport.width / 2)]);
     await onScreen(page, 'area page', 10);
+  });
+
+  await step('the network state follows the browser\'s', async () => {
+    check((await state(page)).online, 'offline from the start');
+    await page.setOfflineMode(true);
+    await waitFor(page, 'the game to see the network gone', (s) => !s.online, 5);
+    await page.setOfflineMode(false);
+    await waitFor(page, 'the game to see the network back', (s) => s.online, 5);
   });
 
   await step('the canvas follows a resize into landscape at pixel ratio 2, with bars', async () => {
@@ -217,6 +236,32 @@ try {
     check(game[0] + game[1] + game[2] > 90, `no game in the middle: ${game}`);
   });
   await refused.close();
+
+  // Without WebGL the page says what is missing instead of failing.
+  const noWebGl = await browser.createBrowserContext();
+  page = watch(await noWebGl.newPage(), 'no-webgl');
+  current = page;
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(base);
+  await step('without WebGL the page says so', async () => {
+    const message = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+    check(/needs WebGL/.test(message), `the page shows "${message}"`);
+    check(await page.$eval('#loading', (l) => l.hidden), 'the loading bar stays up');
+  });
+  page = watch(await noWebGl.newPage(), 'bad-address');
+  current = page;
+  await page.goto(base + '?lang=xx');
+  await step('a bad option in the address is named on the page', async () => {
+    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
+    const message = await page.$eval('#message', (m) => m.textContent);
+    check(/lang takes en\|zh\|ja, not 'xx'/.test(message), `the page shows "${message}"`);
+  });
+  await noWebGl.close();
 
   await step('no error in the console', async () => {
     current = null;
