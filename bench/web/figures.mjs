@@ -35,8 +35,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 function sizes() {
   const groups = { wasm: ['kestomar.wasm'], javascript: ['kestomar.js', 'kestomar-page.js', 'res.js', 'index.html'],
-    data: ['res.data'], 'zh fonts (zh only)': ['res-zh.data', 'res-zh.js'], 'ja fonts (ja only)': ['res-ja.data', 'res-ja.js'] };
-  console.log('download (an English page loads wasm, javascript and data):');
+    data: ['res.data'], 'music (after 1st frame)': ['res-music.data', 'res-music.js'], 'zh fonts (zh only)': ['res-zh.data', 'res-zh.js'], 'ja fonts (ja only)': ['res-ja.data', 'res-ja.js'] };
+  console.log('download (an English page loads wasm, javascript and data before its first frame, then the music):');
   let raw = 0, zipped = 0;
   for (const [name, files] of Object.entries(groups)) {
     let r = 0, g = 0;
@@ -46,9 +46,9 @@ function sizes() {
       g += gz(body);
     }
     if (!name.includes('only')) { raw += r; zipped += g; }
-    console.log(`  ${name.padEnd(20)} ${mb(r).padStart(9)} raw ${mb(g).padStart(9)} gzip`);
+    console.log(`  ${name.padEnd(24)} ${mb(r).padStart(9)} raw ${mb(g).padStart(9)} gzip`);
   }
-  console.log(`  ${'total (en)'.padEnd(20)} ${mb(raw).padStart(9)} raw ${mb(zipped).padStart(9)} gzip`);
+  console.log(`  ${'total (en)'.padEnd(24)} ${mb(raw).padStart(9)} raw ${mb(zipped).padStart(9)} gzip`);
   // What takes the room in the data, by folder of res/.
   const byFolder = new Map();
   const walk = (dir) => {

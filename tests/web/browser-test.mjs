@@ -141,6 +141,8 @@ try {
     const road = pixel(image, 0.5, 0.55);
     check(sky[2] > sky[0] + 30, `the sky at the top is not blue: ${sky}`);
     check(road[0] > 150 && road[0] > road[2] + 30, `the road in the middle is not drawn: ${road}`);
+    // The music not needed by the first screen comes after it.
+    await page.waitForFunction(() => FS.analyzePath('/res/music/bgm_area1.mp3').exists, { timeout: 10000 });
   });
 
   await step('a click leads to the stage list, Escape and the browser\'s Back lead back', async () => {

@@ -106,6 +106,8 @@
       $('canvas').focus();
       // One entry of our own, so that the browser's Back comes to the game.
       history.pushState({ kestomar: true }, '');
+      // The rest of the music can wait for the first screen.
+      loadScript('res-music.js', true);
     },
     // The game quit (Back on the start screen): after the browser's Back the
     // page goes back too; after Escape the game simply starts again.
@@ -151,12 +153,14 @@
     show('message', 'The game stopped: ' + (event.message || 'an error'));
   });
 
-  const scripts = ['res.js'].concat(lang === 'zh' || lang === 'ja' ? ['res-' + lang + '.js'] : [], ['kestomar.js']);
-  for (const src of scripts) {
+  function loadScript(src, optional) {
     const script = document.createElement('script');
     script.src = src;
     script.async = false; // in order: the data packages register before the game starts
-    script.onerror = () => show('message', 'Could not load ' + src + '. Is the page served by scripts/web?');
+    script.onerror = () => optional ? console.warn('kestomar: could not load ' + src + '; no music')
+      : show('message', 'Could not load ' + src + '. Is the page served by scripts/web?');
     document.body.appendChild(script);
   }
+  const scripts = ['res.js'].concat(lang === 'zh' || lang === 'ja' ? ['res-' + lang + '.js'] : [], ['kestomar.js']);
+  scripts.forEach(loadScript);
 })();
