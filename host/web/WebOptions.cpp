@@ -53,7 +53,10 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help}, {"--verbose", &o.verbose}, {"--mute", &o.mute}, {"--autoplay", &o.autoplay}};
     const std::map<std::string, std::function<std::string(const std::string&)>> valued = {
-        {"--lang", [&](const std::string& v) { return oneOf("lang", v, {"en", "zh", "ja"}, o.language); }},
+        {"--lang",
+         [&](const std::string& v) {
+             return oneOf("lang", v, {"en", "zh", "ja"}, o.language);
+         }},
         {"--seed",
          [&](const std::string& v) -> std::string {
              long long n = 0;
@@ -90,9 +93,13 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
              return error;
          }},
         {"--ad-result",
-         [&](const std::string& v) { return oneOf("ad-result", v, {"completed", "skipped", "failed"}, o.adResult); }},
+         [&](const std::string& v) {
+             return oneOf("ad-result", v, {"completed", "skipped", "failed"}, o.adResult);
+         }},
         {"--sign-in",
-         [&](const std::string& v) { return oneOf("sign-in", v, {"success", "failure", "cancelled"}, o.signIn); }},
+         [&](const std::string& v) {
+             return oneOf("sign-in", v, {"success", "failure", "cancelled"}, o.signIn);
+         }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -16,13 +16,13 @@
 #include "Worker.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/platform/SdlAudio.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Renderer.h"
 
@@ -45,10 +45,22 @@ constexpr const char* SaveFolder = "/save";
 
 // The page's side: see page/kestomar-page.js.
 EM_JS(int, pageStorageKept, (), { return Module.kestomar && Module.kestomar.storageKept ? 1 : 0; });
-EM_JS(void, pageSyncSaves, (), { if (Module.kestomar) Module.kestomar.syncSaves(); });
-EM_JS(void, pageFailed, (const char* message), { if (Module.kestomar) Module.kestomar.fail(UTF8ToString(message)); });
-EM_JS(void, pageFirstFrame, (), { if (Module.kestomar) Module.kestomar.firstFrame(); });
-EM_JS(void, pageGameQuit, (), { if (Module.kestomar) Module.kestomar.gameQuit(); });
+EM_JS(void, pageSyncSaves, (), {
+    if (Module.kestomar)
+        Module.kestomar.syncSaves();
+});
+EM_JS(void, pageFailed, (const char* message), {
+    if (Module.kestomar)
+        Module.kestomar.fail(UTF8ToString(message));
+});
+EM_JS(void, pageFirstFrame, (), {
+    if (Module.kestomar)
+        Module.kestomar.firstFrame();
+});
+EM_JS(void, pageGameQuit, (), {
+    if (Module.kestomar)
+        Module.kestomar.gameQuit();
+});
 EM_JS(int, pageOnline, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(double, pageWidth, (), { return window.innerWidth; });
 EM_JS(double, pageHeight, (), { return window.innerHeight; });
@@ -270,20 +282,18 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
         return "{}";
     }
     Host& host = *s_Host;
-    const std::string player = host.options.autoplay
-                                   ? (host.playerStatus ? std::to_string(*host.playerStatus) : "\"playing\"")
-                                   : "null";
+    const std::string player =
+        host.options.autoplay ? (host.playerStatus ? std::to_string(*host.playerStatus) : "\"playing\"") : "null";
     const Stage* first = StageManager::getInstance()->getFirstStage();
     char buffer[640];
     std::snprintf(buffer, sizeof buffer,
                   "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"frameMs\":%.1f,"
                   "\"background\":%s,\"online\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
-                  highestUnlockedStage(),
-                  first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
+                  highestUnlockedStage(), first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
                   static_cast<unsigned long long>(host.frames), host.frameMsTotal, host.background ? "true" : "false",
-                  Native::isNetworkAvailable() ? "true" : "false", player.c_str(),
-                  pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
+                  Native::isNetworkAvailable() ? "true" : "false", player.c_str(), pageStorageKept() ? "true" : "false",
+                  engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
     return host.state.c_str();
 }
