@@ -134,6 +134,59 @@ async function browserFigures() {
   }
 }
 
+// A save with the final stage open, left by the desktop program's built-in player.
+function finalStageSave() {
+  const save = mkdtempSync(join(tmpdir(), 'kestomar-figures-save-'));
+  execFileSync(options.desktop, ['--headless', '--autoplay-until', '24', '--mute', '--save-dir', save], { stdio: 'ignore' });
+  return save;
+}
+
+const parseClock = (text) => text.split(':').reduce((total, part) => total * 60 + Number(part), 0);
+
+// The busiest story stage (the final one: the most entries) played by the
+// built-in player, every frame drawn, in the page and in the desktop program.
+async function busiestStage(save) {
+  const server = await startServer({ root: options.site, port: 0 });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = mkdtempSync(join(tmpdir(), 'kestomar-figures-'));
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs(profile) });
+  const stored = readFileSync(join(save, 'UserDefault.sqlite')).toString('base64');
+  try {
+    for (const viewport of [{ width: 450, height: 800 }, { width: 640, height: 1136 }]) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewport);
+      await page.goto(base + '?mute');
+      await waitFor(page, (s) => s.screen === 'start', 30);
+      await page.evaluate(async (data) => {
+        FS.writeFile('/save/UserDefault.sqlite', Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+        await new Promise((resolveSync, rejectSync) => FS.syncfs(false, (e) => (e ? rejectSync(e) : resolveSync())));
+      }, stored);
+      await page.goto(base + '?autoplay-from=25&autoplay-until=25&autoplay-speed=1&mute');
+      await waitFor(page, (s) => s.screen === 'playing', 120);
+      await new Promise((r) => setTimeout(r, 5000));
+      const play = await rate(page, 20);
+      console.log(`headless Chromium ${viewport.width}x${viewport.height}: stage 25 in play ${play.fps.toFixed(1)} fps ` +
+        `(${play.ms.toFixed(2)} ms a frame in the page)`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  const line = execFileSync(options.desktop, ['--headless', '--autoplay-from', '25', '--autoplay-until', '25',
+    '--autoplay-draw-every', '1', '--mute', '--save-dir', save]).toString().trim().split('\n').pop();
+  const game = /game time ([\d:.]+)/.exec(line);
+  const wall = /wall time ([\d:.]+)/.exec(line);
+  if (game && wall) {
+    console.log(`desktop program, offscreen 640x1136, unthrottled: stage 25 (and the ending) every frame drawn at ` +
+      `${(parseClock(game[1]) * 60 / parseClock(wall[1])).toFixed(0)} fps`);
+  } else {
+    console.log('desktop program, stage 25: ' + line);
+  }
+}
+
 function desktopFigures() {
   try {
     statSync(options.desktop);
@@ -160,3 +213,14 @@ function desktopFigures() {
 sizes();
 await browserFigures();
 desktopFigures();
+try {
+  statSync(options.desktop);
+  const save = finalStageSave();
+  try {
+    await busiestStage(save);
+  } finally {
+    rmSync(save, { recursive: true, force: true });
+  }
+} catch (error) {
+  console.log('the busiest stage: ' + error.message);
+}

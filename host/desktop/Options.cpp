@@ -53,6 +53,9 @@ Running without a display:
   --screenshot FILE      headless: save the last frame as PNG
   --autoplay             headless: a built-in player plays the campaign
   --autoplay-until N     headless: the built-in player stops after stage N
+  --autoplay-from N      headless: it starts at stage N (open in the save; 1 needs a fresh save)
+  --autoplay-draw-every N
+                         headless: it draws one frame in N (default 30)
   --monkey N             headless: N random input events over every screen
                          (with --seed S to repeat a run)
 
@@ -135,6 +138,23 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              }
              o.autoplay = true;
              o.autoplayUntil = static_cast<int>(n);
+             return {};
+         }},
+        {"--autoplay-from", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 25, n)) {
+                 return "--autoplay-from takes a story stage number from 1 to 25, not '" + v + "'";
+             }
+             o.autoplay = true;
+             o.autoplayFrom = static_cast<int>(n);
+             return {};
+         }},
+        {"--autoplay-draw-every", [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseInt(v, 1, 1000, n)) {
+                 return "--autoplay-draw-every takes a number from 1 to 1000, not '" + v + "'";
+             }
+             o.autoplayDrawEvery = static_cast<int>(n);
              return {};
          }},
         {"--monkey", [&](const std::string& v) -> std::string {

@@ -28,6 +28,8 @@ struct Options {
     // Automatic play, headless only.
     bool autoplay = false;
     int autoplayUntil = 0;  // 0: the whole campaign
+    int autoplayFrom = 1;
+    int autoplayDrawEvery = 30;
     int monkey = 0;         // number of random input events; 0: off
 
     // Stand-ins of the platform services.

@@ -137,6 +137,8 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     if (options.autoplay) {
         autoplay::AutoplayOptions play;
         play.until = options.autoplayUntil;
+        play.from = options.autoplayFrom;
+        play.drawEvery = options.autoplayDrawEvery;
         play.hooks = hooks;
         return autoplay::runAutoplay(play);
     }

@@ -41,6 +41,7 @@ std::string webUsage()
            "  seed=N               seed of the random source\n"
            "  autoplay             the built-in player plays the campaign from a fresh save\n"
            "  autoplay-until=N     the built-in player stops after stage N\n"
+           "  autoplay-from=N      it starts at stage N (open in the save; 1 needs a fresh save)\n"
            "  autoplay-speed=N     game frames per drawn frame while it plays (1-16, default 4)\n"
            "  ad-ready=yes|no, ad-result=completed|skipped|failed   the advertisement stand-in\n"
            "  sign-in=success|failure|cancelled                     the game-services sign-in\n";
@@ -74,6 +75,16 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
              }
              o.autoplay = true;
              o.autoplayUntil = static_cast<int>(n);
+             return {};
+         }},
+        {"--autoplay-from",
+         [&](const std::string& v) -> std::string {
+             long long n = 0;
+             if (!readInt(v, 1, 25, n)) {
+                 return "autoplay-from takes a story stage number from 1 to 25, not '" + v + "'";
+             }
+             o.autoplay = true;
+             o.autoplayFrom = static_cast<int>(n);
              return {};
          }},
         {"--autoplay-speed",

@@ -18,6 +18,8 @@ struct WebOptions {
     // The built-in player: plays from a fresh save up to this stage (0: the whole campaign).
     bool autoplay = false;
     int autoplayUntil = 0;
+    // The first stage it plays: a later one needs a save where it is open.
+    int autoplayFrom = 1;
     // Frames of the game per animation frame while the player plays.
     int autoplaySpeed = 4;
     bool adReady = true;

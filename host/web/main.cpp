@@ -243,6 +243,7 @@ bool start(Host& host)
     if (host.options.autoplay) {
         autoplay::AutoplayOptions play;
         play.until = host.options.autoplayUntil;
+        play.from = host.options.autoplayFrom;
         play.drawEvery = host.options.autoplaySpeed;
         play.hooks.enterBackground = [&host] { enterBackground(host); };
         play.hooks.enterForeground = [&host] { enterForeground(host); };

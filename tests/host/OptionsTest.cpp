@@ -34,6 +34,16 @@ TEST(Options, ValuesInBothSpellings)
     EXPECT_TRUE(r.options.mute);
 }
 
+TEST(Options, TheBuiltInPlayerFromALaterStageDrawingEveryFrame)
+{
+    const auto r = parseOptions({"--headless", "--autoplay-from", "25", "--autoplay-until=25", "--autoplay-draw-every", "1"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.autoplayFrom, 25);
+    EXPECT_EQ(r.options.autoplayUntil, 25);
+    EXPECT_EQ(r.options.autoplayDrawEvery, 1);
+}
+
 TEST(Options, BadCommandLinesNameTheProblem)
 {
     struct Case {
@@ -55,6 +65,9 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--monkey", "100"}, "need --headless"},
         {{"--headless", "--autoplay", "--monkey", "5"}, "cannot run together"},
         {{"--headless", "--autoplay-until", "30"}, "--autoplay-until takes a stage number"},
+        {{"--headless", "--autoplay-from", "26"}, "--autoplay-from takes a story stage number"},
+        {{"--headless", "--autoplay", "--autoplay-draw-every", "0"}, "--autoplay-draw-every takes a number"},
+        {{"--autoplay-from", "3"}, "need --headless"},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions(c.args);
@@ -68,7 +81,7 @@ TEST(Options, UsageListsEveryOption)
     for (const char* option : {"--help", "--version", "--verbose", "--lang", "--save-dir", "--res", "--fullscreen",
                                "--mute", "--seed", "--stage", "--speed", "--headless", "--frames", "--screenshot",
                                "--ad-ready", "--ad-result", "--network", "--sign-in", "--autoplay",
-                               "--autoplay-until", "--monkey"}) {
+                               "--autoplay-until", "--autoplay-from", "--autoplay-draw-every", "--monkey"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

@@ -27,6 +27,9 @@ struct AutoplayOptions {
     // story stage at 1x, the ending, every story stage at 2x, the unlimited
     // stage and the ad-out stage.
     int until = 0;
+    // The first story stage to play: later ones need a save where it is
+    // open (one the player left); 1 needs a fresh save.
+    int from = 1;
     float frameTime = 1.0f / 60.0f;
     // One frame in this many is drawn: two a second of play (see Stepper).
     int drawEvery = 30;

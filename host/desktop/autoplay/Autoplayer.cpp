@@ -100,6 +100,7 @@ Autoplayer::Autoplayer(const AutoplayOptions& options)
     : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack),
       m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until))
 {
+    std::erase_if(m_Tasks, [&options](const Task& task) { return task.stage < options.from; });
 }
 
 const Autoplayer::Task* Autoplayer::currentTask() const
@@ -288,7 +289,7 @@ Autoplayer::Outcome Autoplayer::onAreaPage()
         return Outcome::Running;
     }
     const auto& cards = page->getStageInfoList()->getStageInfos();
-    if (!m_CheckedFreshSave) {
+    if (!m_CheckedFreshSave && m_Options.from <= FirstStage) {
         m_CheckedFreshSave = true;
         const bool laterStageOpen = std::any_of(cards.begin(), cards.end(), [](StageInfo* card) {
             return card->getStage() != nullptr && card->getStage()->sn > FirstStage &&
