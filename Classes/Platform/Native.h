@@ -74,7 +74,7 @@ public:
     // The id at that position of the family: the configured one, else a
     // placeholder naming its role; empty (and a log line) out of range.
     static std::string getAchievementId(AchievementFamily family, int index = 0);
-    static void setAchievementIds(AchievementFamily family, std::vector<std::string> ids);
+    static void setAchievementIds(AchievementFamily family, const std::vector<std::string>& ids);
     // Leaderboard 1 for type 1, leaderboard 0 for any other type (placeholders as above).
     static std::string getLeaderboardIdByType(int32_t type);
     static std::string getUnityAdsGameId();
