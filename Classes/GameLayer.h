@@ -7,8 +7,8 @@
 #include "TipPageDelegate.h"
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/scene/Layer.h"
 
 #include <cstdint>
 #include <string>
