@@ -8,6 +8,7 @@
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/SpriteFrameCache.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,9 @@ class Button;
 // the layer is the managers' drawing target and the host's advertisement
 // listener; its destructor withdraws both, its event listeners and the
 // sprite sheets it loaded.
+//
+// GameLayer.cpp holds the set-up and the HUD, GameLayerPlay.cpp the play
+// loop and the input, GameLayerEnd.cpp the stage end and the exits.
 class GameLayer : public engine::Layer,
                   public GameOverDelegate,
                   public PauseDelegate,
@@ -214,7 +218,8 @@ private:
     engine::Sprite* m_UpperRoad = nullptr;
     engine::Node* m_HudCountGroup = nullptr;
     std::vector<engine::EventListenerCustom*> m_CustomListeners;
-    std::vector<std::string> m_Sheets;
+    // Play layers of two areas overlap while one scene replaces the other.
+    std::vector<engine::SpriteFrameCache::SheetLease> m_Sheets;
     // Set once a scene change has been asked for: no second exit.
     bool m_Leaving = false;
 };
