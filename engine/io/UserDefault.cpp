@@ -79,7 +79,7 @@ bool UserDefault::openFolder(const std::string& folder)
     }
     if (m_Lock.acquire(folder) == FolderLock::Result::Busy) {
         m_State = State::Busy;
-        logAt(LogLevel::Error, "UserDefault: the save folder [%s] is in use by another program", folder.c_str());
+        logAt(LogLevel::Warning, "UserDefault: the save folder [%s] is in use by another program", folder.c_str());
         return false;
     }
     const std::string database = StoreFiles(folder).database();
