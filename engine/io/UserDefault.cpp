@@ -126,7 +126,7 @@ bool UserDefault::openChecked(const std::string& folder)
                "." + outcome);
     }
     if (!openDatabase(files.database().c_str()) || !loadAll()) {
-        unsaved(m_Db != nullptr ? sqlite3_errmsg(m_Db) : "cannot open " + files.database());
+        unsaved(m_Db != nullptr ? std::string(sqlite3_errmsg(m_Db)) : m_OpenError);
         return false;
     }
     std::string error;
@@ -201,6 +201,7 @@ bool UserDefault::openDatabase(const char* path, bool readOnly)
         sqlite3_busy_timeout(m_Db, BusyTimeoutMs) != SQLITE_OK ||
         sqlite3_exec(m_Db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         logError("cannot open");
+        m_OpenError = m_Db != nullptr ? sqlite3_errmsg(m_Db) : "out of memory";
         sqlite3_close(m_Db); // a failed open still hands back a handle
         m_Db = nullptr;
         m_FilePath.clear();

@@ -89,6 +89,7 @@ private:
     FolderLock m_Lock;
     int m_FailedFlushes = 0;
     std::string m_LastFlushError;
+    std::string m_OpenError;
     bool m_ToldUnsaved = false;
     NoticeHandler m_NoticeHandler;
     std::vector<std::string> m_Notices;
