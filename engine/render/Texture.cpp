@@ -26,7 +26,8 @@ Texture* Texture::createWithRgba(const uint8_t* pixels, int width, int height)
 
 Texture* Texture::createWithFile(const std::string& path)
 {
-    const std::string bytes = FileUtils::getInstance().getStringFromFile(path);
+    const FileUtils& files = FileUtils::getInstance();
+    const std::string bytes = files.isFileExist(path) ? files.getStringFromFile(path) : std::string();
     if (bytes.empty()) {
         logAt(LogLevel::Error, "Texture: cannot load image [%s]: no such file or an empty one", path.c_str());
         return nullptr;
