@@ -5,7 +5,7 @@
 
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
