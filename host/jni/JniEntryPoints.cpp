@@ -13,6 +13,8 @@
 using host::JniBridge;
 using host::JniText;
 
+// The VM finds these by their JNI names, which no naming rule of ours can change.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
@@ -91,3 +93,4 @@ JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeDidUnityAdsFinish)(JNIEnv*, jcla
 }
 
 } // extern "C"
+// NOLINTEND(readability-identifier-naming)

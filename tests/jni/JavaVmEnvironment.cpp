@@ -22,12 +22,14 @@ const ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvi
 // checks and stack banging raise SIGSEGV, division by zero SIGFPE, and a
 // truncated mapped file SIGBUS. AddressSanitizer must neither take these
 // signals (handle_*=0) nor refuse the VM its handlers (allow_user_segv_handler=1).
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the runtime looks for this name
 extern "C" const char* __asan_default_options()
 {
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1";
 }
 
 // The VM keeps what it allocated at start-up until the process ends.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): likewise
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libjvm.so\n";
