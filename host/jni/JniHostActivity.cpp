@@ -137,11 +137,11 @@ void JniHostActivity::faSetCurrentScreen(const std::string& screenName, const st
         return;
     }
     jstring name = JniText::toJava(env, screenName);
-    jstring kind = JniText::toJava(env, screenClass);
-    if (name != nullptr && kind != nullptr) {
+    jstring kind = name != nullptr ? JniText::toJava(env, screenClass) : nullptr;
+    if (kind != nullptr) {
         env->CallStaticVoidMethod(m_Class, m_FaSetCurrentScreen.id, name, kind);
-        clearException(env, m_FaSetCurrentScreen);
     }
+    clearException(env, m_FaSetCurrentScreen); // the call's, or the strings' OutOfMemoryError
     env->DeleteLocalRef(kind);
     env->DeleteLocalRef(name);
 }

@@ -1,7 +1,5 @@
 #include "JniText.h"
 
-#include "engine/base/Log.h"
-
 #include <cstdint>
 
 namespace host {
@@ -135,12 +133,7 @@ jstring JniText::toJava(JNIEnv* env, std::string_view utf8)
 {
     const std::u16string units = toUtf16(utf8);
     // jchar is char16_t's width by the JNI's definition.
-    jstring text = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
-    if (text == nullptr) {
-        env->ExceptionClear();
-        engine::log("JNI: no Java string for a text of %zu bytes (out of memory)", utf8.size());
-    }
-    return text;
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }
 
 std::string JniText::fromJava(JNIEnv* env, jstring text)

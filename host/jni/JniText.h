@@ -17,7 +17,7 @@ public:
     static std::string toUtf8(std::u16string_view utf16);
 
     // A new local reference (the caller deletes it); null, with the VM's
-    // OutOfMemoryError cleared and a log line, when the VM cannot make it.
+    // OutOfMemoryError pending, when the VM cannot make it.
     static jstring toJava(JNIEnv* env, std::string_view utf8);
     // Empty for a null reference.
     static std::string fromJava(JNIEnv* env, jstring text);
