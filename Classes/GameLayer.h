@@ -7,7 +7,8 @@
 #include "TipPageDelegate.h"
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/SpriteFrameCache.h"
 
 #include <cstdint>
 #include <string>
@@ -213,7 +214,8 @@ private:
     engine::Sprite* m_UpperRoad = nullptr;
     engine::Node* m_HudCountGroup = nullptr;
     std::vector<engine::EventListenerCustom*> m_CustomListeners;
-    std::vector<std::string> m_Sheets;
+    // Play layers of two areas overlap while one scene replaces the other.
+    std::vector<engine::SpriteFrameCache::SheetLease> m_Sheets;
     // Set once a scene change has been asked for: no second exit.
     bool m_Leaving = false;
 };

@@ -25,7 +25,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"

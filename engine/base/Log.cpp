@@ -126,9 +126,13 @@ void setLogToStderr(bool enabled)
     s.toStderr = enabled;
 }
 
-void logAssertion(const char* file, const char* function, int line)
+void logAssertion(const char* file, const char* function, int line, const char* condition)
 {
-    logAt(LogLevel::Error, "%s function:%s line:%d", file, function, line);
+    if (condition == nullptr) {
+        logAt(LogLevel::Error, "%s function:%s line:%d", file, function, line);
+        return;
+    }
+    logAt(LogLevel::Error, "%s function:%s line:%d failed: %s", file, function, line, condition);
 }
 
 } // namespace engine
