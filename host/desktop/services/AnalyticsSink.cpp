@@ -99,7 +99,7 @@ std::string now()
 
 } // namespace
 
-AnalyticsSink::AnalyticsSink(const std::string& saveDir, std::FILE* stream)
+AnalyticsSink::AnalyticsSink(const std::string& saveDir, long sizeLimit, std::FILE* stream) : m_SizeLimit(sizeLimit)
 {
     if (stream != nullptr) {
         m_File = stream;
@@ -109,11 +109,30 @@ AnalyticsSink::AnalyticsSink(const std::string& saveDir, std::FILE* stream)
         return;
     }
     m_Path = saveDir + "/analytics.jsonl";
+    openFile();
+}
+
+void AnalyticsSink::openFile()
+{
     m_File = std::fopen(m_Path.c_str(), "a");
     m_OwnsFile = m_File != nullptr;
     if (m_File == nullptr) {
-        engine::log("analytics sink: cannot open [%s]", m_Path.c_str());
+        engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot open [%s]", m_Path.c_str());
+        return;
     }
+    std::fseek(m_File, 0, SEEK_END);
+    m_Size = std::ftell(m_File);
+}
+
+void AnalyticsSink::rotate()
+{
+    std::fclose(m_File);
+    m_File = nullptr;
+    // One old file is kept; the one before it goes.
+    if (std::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0) {
+        engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot rotate [%s]", m_Path.c_str());
+    }
+    openFile();
 }
 
 AnalyticsSink::~AnalyticsSink()
@@ -147,10 +166,14 @@ void AnalyticsSink::write(const std::string& name, const AnalyticsParameter* par
 {
     const std::string line = formatLine(now(), name, parameters, count);
     std::lock_guard lock(m_Mutex);
+    if (m_OwnsFile && m_Size > 0 && m_Size + static_cast<long>(line.size()) + 1 > m_SizeLimit) {
+        rotate();
+    }
     if (m_File != nullptr) {
         std::fputs(line.c_str(), m_File);
         std::fputc('\n', m_File);
         std::fflush(m_File);
+        m_Size += static_cast<long>(line.size()) + 1;
     }
 }
 
