@@ -53,6 +53,10 @@ EM_JS(void, pageFailed, (const char* message), {
     if (Module.kestomar)
         Module.kestomar.fail(UTF8ToString(message));
 });
+EM_JS(void, pageNotice, (const char* message), {
+    if (Module.kestomar)
+        Module.kestomar.notice(UTF8ToString(message));
+});
 EM_JS(void, pageFirstFrame, (), {
     if (Module.kestomar)
         Module.kestomar.firstFrame();
@@ -198,6 +202,8 @@ bool start(Host& host)
     engine::UserDefault& store = engine::UserDefault::getInstance();
     store.setJournal(engine::UserDefault::Journal::Rollback);
     store.setFlushObserver([] { pageSyncSaves(); });
+    // What the store has to tell the player (a flush that keeps failing) shows on the page.
+    store.setNoticeHandler([](const std::string& message) { pageNotice(message.c_str()); });
     if (!store.openFolder(SaveFolder)) {
         std::fprintf(stderr, "kestomar: cannot open the save store; this session's progress will not be kept\n");
     }

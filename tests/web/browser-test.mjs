@@ -239,6 +239,31 @@ try {
   });
   await refused.close();
 
+  // A storage that reads but refuses writes (a full quota): the first copy
+  // that fails says so once, and the game goes on.
+  const full = await browser.createBrowserContext();
+  page = watch(await full.newPage(), 'quota');
+  current = page;
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
+  await page.goto(base);
+  await step('a full storage is told once and the game goes on', async () => {
+    const start = await onScreen(page, 'start', 20);
+    check(start.storageKept, 'reading the empty storage failed');
+    const other = await full.newPage(); // hiding the tab copies the saves
+    await other.bringToFront();
+    await waitFor(page, 'the failed copy', (s) => !s.storageKept, 10);
+    await page.bringToFront();
+    await other.close();
+    const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+    check(/will not be kept/.test(notice), `no notice about saves: "${notice}"`);
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
+  });
+  await full.close();
+
   // Without WebGL the page says what is missing instead of failing.
   const noWebGl = await browser.createBrowserContext();
   page = watch(await noWebGl.newPage(), 'no-webgl');

@@ -33,14 +33,19 @@
     args.push('--lang', lang);
   }
 
-  let noticeShown = false;
+  let noticeTimer = 0;
+  function showNotice(text) {
+    $('notice').textContent = text;
+    $('notice').hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { $('notice').hidden = true; }, 8000);
+  }
+  let toldNotKept = false;
   function sayProgressIsNotKept(why) {
     console.warn('kestomar: saves are not kept: ' + why);
-    if (noticeShown) return;
-    noticeShown = true;
-    $('notice').textContent = 'This browser does not let the page store data: progress will not be kept.';
-    $('notice').hidden = false;
-    setTimeout(() => { $('notice').hidden = true; }, 8000);
+    if (toldNotKept) return;
+    toldNotKept = true;
+    showNotice('This browser does not let the page store data: progress will not be kept.');
   }
 
   // Copies of the save folder to IndexedDB, one at a time; a flush during a
@@ -99,6 +104,7 @@
     syncs: 0,
     firstFrameAt: null,
     syncSaves,
+    notice: showNotice,
     fail: (message) => show('message', message),
     firstFrame() {
       page.firstFrameAt = performance.now();
