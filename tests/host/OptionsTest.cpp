@@ -36,7 +36,8 @@ TEST(Options, ValuesInBothSpellings)
 
 TEST(Options, TheBuiltInPlayerFromALaterStageDrawingEveryFrame)
 {
-    const auto r = parseOptions({"--headless", "--autoplay-from", "25", "--autoplay-until=25", "--autoplay-draw-every", "1"});
+    const auto r =
+        parseOptions({"--headless", "--autoplay-from", "25", "--autoplay-until=25", "--autoplay-draw-every", "1"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.autoplay);
     EXPECT_EQ(r.options.autoplayFrom, 25);

@@ -110,7 +110,8 @@ TEST_P(WorkerThreads, ATaskRunsOnTheWorkerItWasPostedTo)
     EXPECT_TRUE(onWorker.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, WorkerThreads, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Threads" : "Inline"; });
+INSTANTIATE_TEST_SUITE_P(Workers, WorkerThreads, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Threads" : "Inline";
+});
 
 } // namespace
