@@ -78,6 +78,7 @@ struct Host {
     std::optional<int> playerStatus;
     double lastFrame = -1.0;
     uint64_t frames = 0;
+    int launches = 0;
     // Milliseconds the page spent in the game's frames, drawing included.
     double frameMsTotal = 0.0;
     bool background = false;
@@ -92,6 +93,7 @@ void launch(Host& host)
     director->setRenderer(host.renderer.get(), &engine::Renderer::drawSceneFrame);
     host.window->updateViewMapping();
     host.app.applicationDidFinishLaunching();
+    ++host.launches;
 }
 
 // The canvas fills the page; the game's show-all mapping letterboxes inside
@@ -294,13 +296,14 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
     const Stage* first = StageManager::getInstance()->getFirstStage();
     char buffer[640];
     std::snprintf(buffer, sizeof buffer,
-                  "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"frameMs\":%.1f,"
+                  "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"launches\":%d,"
+                  "\"frameMs\":%.1f,"
                   "\"background\":%s,\"online\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
                   highestUnlockedStage(), first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
-                  static_cast<unsigned long long>(host.frames), host.frameMsTotal, host.background ? "true" : "false",
-                  Native::isNetworkAvailable() ? "true" : "false", player.c_str(), pageStorageKept() ? "true" : "false",
-                  engine::getCurrentLanguageCode().c_str());
+                  static_cast<unsigned long long>(host.frames), host.launches, host.frameMsTotal,
+                  host.background ? "true" : "false", Native::isNetworkAvailable() ? "true" : "false", player.c_str(),
+                  pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
     return host.state.c_str();
 }

@@ -145,7 +145,7 @@ try {
     await page.waitForFunction(() => FS.analyzePath('/res/music/bgm_area1.mp3').exists, { timeout: 10000 });
   });
 
-  await step('a click leads to the stage list, Escape and the browser\'s Back lead back', async () => {
+  await step('a click leads to the stage list, Escape and the browser\'s Back lead back, Back on the start screen starts the game again', async () => {
     const start = await shot(page, 'start-again');
     await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
     await onScreen(page, 'area page', 10);
@@ -159,6 +159,12 @@ try {
     await onScreen(page, 'area page', 10);
     await page.evaluate(() => history.back());
     await onScreen(page, 'start', 10);
+    // Back on the start screen quits the game, and the page starts it again.
+    const before = await state(page);
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'the game to start again', (s) => s.launches === before.launches + 1 && s.screen === 'start', 10);
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
   });
 
   await step('the progress outlives a closed tab', async () => {
