@@ -1,5 +1,7 @@
 #include "engine/audio/SdlAudio.h"
 
+#include "engine/audio/MixLevels.h"
+
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -96,7 +98,7 @@ void SdlAudio::playBackgroundMusic(const std::string& path, bool loop)
         }
         m_MusicPath = path;
     }
-    Mix_VolumeMusic(toMixVolume(m_MusicVolume));
+    Mix_VolumeMusic(toMixVolume(m_MusicVolume * MusicMixLevel));
     if (Mix_PlayMusic(m_Music, loop ? -1 : 1) != 0) {
         logAt(LogLevel::Warning, "SdlAudio: cannot start music [%s]: %s", path.c_str(), Mix_GetError());
     }
@@ -127,7 +129,7 @@ void SdlAudio::setBackgroundMusicVolume(float volume)
 {
     m_MusicVolume = std::clamp(volume, 0.0f, 1.0f);
     if (m_Open) {
-        Mix_VolumeMusic(toMixVolume(m_MusicVolume));
+        Mix_VolumeMusic(toMixVolume(m_MusicVolume * MusicMixLevel));
     }
 }
 
@@ -177,7 +179,7 @@ int SdlAudio::findFreeChannel()
 
 void SdlAudio::applyChannelVolume(int channel) const
 {
-    Mix_Volume(channel, toMixVolume(m_ChannelGains[static_cast<size_t>(channel)] * m_EffectsVolume));
+    Mix_Volume(channel, toMixVolume(m_ChannelGains[static_cast<size_t>(channel)] * m_EffectsVolume * EffectMixLevel));
 }
 
 unsigned int SdlAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain)
