@@ -8,9 +8,9 @@
 #include "Manager/StatusManager.h"
 #include "Manager/StringManager.h"
 #include "Platform/Native.h"
+#include "UiBuilder.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
-#include "Util/UiBuilder.h"
 
 #include "engine/actions/Instant.h"
 #include "engine/base/Log.h"
@@ -129,8 +129,10 @@ void BuffInfoBoard::buildSlots(bool adBuffGranted, bool noNetwork, bool noMoreAd
         if (slot == nullptr) {
             continue;
         }
-        const float x = 106.0f + 130.0f * static_cast<float>(i % SlotColumns);
-        const float y = 589.0f - 156.0f * static_cast<float>(i / SlotColumns);
+        const int column = i % SlotColumns;
+        const int row = i / SlotColumns;
+        const float x = 106.0f + 130.0f * static_cast<float>(column);
+        const float y = 589.0f - 156.0f * static_cast<float>(row);
         slot->setPosition(x, y);
         slot->setDelegate(this);
         slot->refresh(adBuffGranted);

@@ -1,6 +1,7 @@
 #include "Entity/Npc.h"
 
 #include "Buff/Buff.h"
+#include "Entity/NpcKind.h"
 #include "Entity/NpcWalk.h"
 #include "Manager/AnimManager.h"
 #include "Manager/BuffManager.h"
@@ -18,6 +19,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,11 +60,6 @@ engine::Sprite* spriteOfFrame(const std::string& name)
         return engine::Sprite::createWithSpriteFrame(frame);
     }
     return engine::Sprite::create();
-}
-
-bool isVillagerKind(int kind)
-{
-    return kind == 0 || kind == 10;
 }
 
 } // namespace
@@ -174,8 +171,8 @@ void Npc::setData(const StageData* data)
     }
     BuffManager* buffs = BuffManager::getInstance();
     StageData stand;
-    if (buffs->isActive(Buff::TypeSummonStand) && (data->npcType == 0 || data->npcType == 8)) {
-        stand.npcType = 0;
+    if (buffs->isActive(Buff::TypeSummonStand) && isPushableKind(data->npcType)) {
+        stand.npcType = NpcKindVillager;
         stand.enterTime = data->enterTime;
         stand.track = data->track;
         stand.hp = StandHp;
@@ -249,7 +246,7 @@ void Npc::setAlive(bool alive)
     m_Body->stopAllActions();
     m_WalkAction = nullptr;
     removeFromParent();
-    if (!isVillagerKind(m_Kind)) {
+    if (!isVillagerLikeKind(m_Kind)) {
         StageManager::getInstance()->subNpcCountWithoutVillager();
     }
 }
@@ -336,10 +333,11 @@ void Npc::hideSlashAndSplash()
 
 int Npc::calcHpLabelNum() const
 {
-    if (m_Kind == 0 || m_Kind == 8) {
+    if (isPushableKind(m_Kind)) {
         return m_Hp;
     }
-    int attack = StatusManager::getInstance()->getAttack();
+    // Wide, so that no hit points and attack the data allow can overflow.
+    long long attack = StatusManager::getInstance()->getAttack();
     const BuffManager* buffs = BuffManager::getInstance();
     if (buffs->isPowerUpActive()) {
         attack += buffs->getBuffValueByType(Buff::TypePowerUp).asInt();
@@ -347,7 +345,7 @@ int Npc::calcHpLabelNum() const
     if (attack <= 0) {
         return m_Hp;
     }
-    return (m_Hp + attack - 1) / attack;
+    return static_cast<int>((static_cast<long long>(m_Hp) + attack - 1) / attack);
 }
 
 void Npc::refreshHpLabel()
@@ -425,14 +423,18 @@ void Npc::setFlipX(bool flip)
 void Npc::sprayCoin()
 {
     StatusManager* status = StatusManager::getInstance();
-    int coins = m_MaxHp * m_CoinMultiplier * 10;
-    coins = static_cast<int>(static_cast<float>(coins) * (status->getComboAddition() + 1.0f));
+    // Each step truncates, as the rule says; kept wide and within the
+    // balance's cap so that no product can overflow.
+    const auto truncated = [](double value) {
+        return std::trunc(std::clamp(value, 0.0, static_cast<double>(StatusManager::MaxCoin)));
+    };
+    double coins = truncated(static_cast<double>(m_MaxHp) * m_CoinMultiplier * 10.0);
+    coins = truncated(coins * static_cast<double>(status->getComboAddition() + 1.0f));
     const BuffManager* buffs = BuffManager::getInstance();
     if (buffs->isSpeedUpActive()) {
-        coins = static_cast<int>(static_cast<float>(coins) *
-                                 buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat());
+        coins = truncated(coins * static_cast<double>(buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat()));
     }
-    status->addCoin(coins);
+    status->addCoin(static_cast<int>(coins));
 
     const float scale = getScaleY();
     for (engine::Sprite* coin : m_Coins) {
@@ -464,5 +466,5 @@ void Npc::hideCoin()
 
 bool Npc::isMapCannonTarget() const
 {
-    return m_Kind != 0 && m_Kind != 10 && m_Kind != 8;
+    return isMapCannonTargetKind(m_Kind);
 }

@@ -1,4 +1,4 @@
-#include "engine/audio/SdlAudio.h"
+#include "engine/platform/SdlAudio.h"
 
 #include "engine/audio/MixLevels.h"
 
