@@ -1,6 +1,8 @@
 #include "PadInput.h"
 
 #include "GameLayer.h"
+#include "TipLayer.h"
+#include "TipPage.h"
 
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
@@ -16,14 +18,21 @@ constexpr float TapX = 0.25f;
 constexpr float GestureY = 0.42f;
 constexpr float SwipeLength = 0.2f;
 
-GameLayer* playedStage()
+GameLayer* playLayer()
 {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    auto* layer = dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::Tag));
-    return layer != nullptr && layer->isPlaying() && !layer->isPaused() ? layer : nullptr;
+    return scene != nullptr ? dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::Tag)) : nullptr;
+}
+
+engine::Vec2 centreOf(const engine::Node* node)
+{
+    const engine::Rect box = node->getBoundingBox();
+    return node->getParent()->convertToWorldSpace({box.getMidX(), box.origin.y + box.size.height * 0.5f});
+}
+
+bool tappable(const engine::Node* node)
+{
+    return node != nullptr && node->isVisibleInTree() && node->getParent() != nullptr;
 }
 
 void touch(const engine::Vec2& from, const engine::Vec2& to)
@@ -86,10 +95,32 @@ PadAction PadInput::actionFor(const SDL_Event& event)
     }
 }
 
+bool PadInput::performOnTips(TipPage* page, PadAction action)
+{
+    // Forward pages on, the last page's button closes the tips.
+    if (action != PadAction::TapRight && action != PadAction::SwipeRight && action != PadAction::Pause) {
+        return false;
+    }
+    engine::ui::Button* next = page->getNextButton();
+    engine::ui::Button* button = tappable(next) ? next : page->getBackButton();
+    if (!tappable(button)) {
+        return false;
+    }
+    const engine::Vec2 at = centreOf(button);
+    touch(at, at);
+    return true;
+}
+
 bool PadInput::perform(PadAction action)
 {
-    GameLayer* layer = playedStage();
+    GameLayer* layer = playLayer();
     if (layer == nullptr) {
+        return false;
+    }
+    if (TipLayer* tips = layer->getTipLayer(); tips != nullptr && tips->getTipPage() != nullptr) {
+        return performOnTips(tips->getTipPage(), action);
+    }
+    if (!layer->isPlaying() || layer->isPaused()) {
         return false;
     }
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
@@ -105,12 +136,10 @@ bool PadInput::perform(PadAction action)
     case PadAction::SwipeRight: touch(middle, middle + reach); return true;
     case PadAction::Pause: {
         engine::ui::Button* button = layer->getPauseButton();
-        if (button == nullptr || !button->isVisibleInTree() || button->getParent() == nullptr) {
+        if (!tappable(button)) {
             return false;
         }
-        const engine::Rect box = button->getBoundingBox();
-        const engine::Vec2 at = button->getParent()->convertToWorldSpace(
-            {box.origin.x + box.size.width * 0.5f, box.origin.y + box.size.height * 0.5f});
+        const engine::Vec2 at = centreOf(button);
         touch(at, at);
         return true;
     }

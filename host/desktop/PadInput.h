@@ -8,6 +8,8 @@
 // screen. Escape and Backspace stay the window's own Back key.
 #include <SDL.h>
 
+class TipPage;
+
 namespace host {
 
 enum class PadAction { None, TapLeft, TapRight, SwipeLeft, SwipeRight, Pause, Back, ToggleFullscreen };
@@ -18,7 +20,9 @@ public:
     PadAction actionFor(const SDL_Event& event);
 
     // Plays a touch action on the running scene; taps and swipes reach only
-    // a stage that is being played and not paused. False when nothing was done.
+    // a stage that is being played and not paused. On the tips before a
+    // stage, Right, a right swipe or pause turns the page or closes the
+    // last one. False when nothing was done.
     static bool perform(PadAction action);
 
     // The touch id of the host's own touches; the mouse is touch 0.
@@ -26,6 +30,7 @@ public:
 
 private:
     PadAction keyAction(const SDL_KeyboardEvent& key);
+    static bool performOnTips(TipPage* page, PadAction action);
 
     bool m_UpHeld = false;
     bool m_DownHeld = false;

@@ -52,12 +52,12 @@ protected:
     {
         GameLayer* game = play(1);
         finishOpening();
-        // A first play opens with the control tips, paged with the mouse.
+        // A first play opens with the control tips; the same keys page through them.
         for (int i = 0; i < 10 && game->getTipLayer() != nullptr; ++i) {
-            TipPage* page = game->getTipLayer()->getTipPage();
-            tapNode(page->getNextButton()->isVisible() ? page->getNextButton() : page->getBackButton());
+            act(false, true);
             step();
         }
+        EXPECT_EQ(game->getTipLayer(), nullptr);
         EXPECT_TRUE(game->isPlaying());
         NpcManager* npcs = NpcManager::getInstance();
         for (int frame = 0; frame < 150 * 60; ++frame) {
