@@ -152,6 +152,7 @@ using DamagedGameServicesTest = LocalGameServicesTest;
 
 TEST_F(DamagedGameServicesTest, ADamagedDatabaseIsMovedAsideAndStartedAfreshWithOneMessage)
 {
+    driver().expectError("game services' database was damaged");
     std::filesystem::create_directories(m_SaveDir);
     const std::filesystem::path file = m_SaveDir / "GameServices.sqlite";
     std::ofstream(file, std::ios::binary) << std::string(2048, 'x');
