@@ -61,15 +61,21 @@ PadAction PadInput::keyAction(const SDL_KeyboardEvent& key)
     const bool swipe = (key.keysym.mod & KMOD_SHIFT) != 0 || m_UpHeld || m_DownHeld;
     switch (code) {
     case SDLK_LEFT:
-    case SDLK_a: return swipe ? PadAction::SwipeLeft : PadAction::TapLeft;
+    case SDLK_a:
+        return swipe ? PadAction::SwipeLeft : PadAction::TapLeft;
     case SDLK_RIGHT:
-    case SDLK_d: return swipe ? PadAction::SwipeRight : PadAction::TapRight;
+    case SDLK_d:
+        return swipe ? PadAction::SwipeRight : PadAction::TapRight;
     case SDLK_SPACE:
-    case SDLK_p: return PadAction::Pause;
-    case SDLK_F11: return PadAction::ToggleFullscreen;
+    case SDLK_p:
+        return PadAction::Pause;
+    case SDLK_F11:
+        return PadAction::ToggleFullscreen;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return (key.keysym.mod & KMOD_ALT) != 0 ? PadAction::ToggleFullscreen : PadAction::None;
-    default: return PadAction::None;
+    case SDLK_KP_ENTER:
+        return (key.keysym.mod & KMOD_ALT) != 0 ? PadAction::ToggleFullscreen : PadAction::None;
+    default:
+        return PadAction::None;
     }
 }
 
@@ -83,15 +89,22 @@ PadAction PadInput::actionFor(const SDL_Event& event)
     }
     switch (event.cbutton.button) {
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadAction::TapLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadAction::TapLeft;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadAction::TapRight;
-    case SDL_CONTROLLER_BUTTON_X: return PadAction::SwipeLeft;
-    case SDL_CONTROLLER_BUTTON_A: return PadAction::SwipeRight;
-    case SDL_CONTROLLER_BUTTON_START: return PadAction::Pause;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadAction::TapRight;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadAction::SwipeLeft;
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadAction::SwipeRight;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadAction::Pause;
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK: return PadAction::Back;
-    default: return PadAction::None;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadAction::Back;
+    default:
+        return PadAction::None;
     }
 }
 
@@ -130,10 +143,18 @@ bool PadInput::perform(PadAction action)
     const engine::Vec2 middle(visible.width * 0.5f, y);
     const engine::Vec2 reach(visible.width * SwipeLength, 0.0f);
     switch (action) {
-    case PadAction::TapLeft: touch(left, left); return true;
-    case PadAction::TapRight: touch(right, right); return true;
-    case PadAction::SwipeLeft: touch(middle, middle - reach); return true;
-    case PadAction::SwipeRight: touch(middle, middle + reach); return true;
+    case PadAction::TapLeft:
+        touch(left, left);
+        return true;
+    case PadAction::TapRight:
+        touch(right, right);
+        return true;
+    case PadAction::SwipeLeft:
+        touch(middle, middle - reach);
+        return true;
+    case PadAction::SwipeRight:
+        touch(middle, middle + reach);
+        return true;
     case PadAction::Pause: {
         engine::ui::Button* button = layer->getPauseButton();
         if (!tappable(button)) {
@@ -143,7 +164,8 @@ bool PadInput::perform(PadAction action)
         touch(at, at);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

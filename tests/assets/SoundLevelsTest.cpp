@@ -23,8 +23,14 @@ const fs::path ResDir = fs::path(KESTOMAR_BUILD_DIR) / "res";
 // The player's volumes are on/off: 1 is the loudest the game plays at.
 constexpr double FullVolume = 1.0;
 
-double fromDb(double db) { return std::pow(10.0, db / 20.0); }
-double toDb(double level) { return 20.0 * std::log10(std::max(level, 1e-12)); }
+double fromDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+double toDb(double level)
+{
+    return 20.0 * std::log10(std::max(level, 1e-12));
+}
 
 struct Sound {
     std::string name;
@@ -151,8 +157,7 @@ TEST_F(SoundLevelsTest, MusicAndAnyOneEffectTogetherDoNotClip)
     for (const Sound& track : s_Music)
         for (const Sound& sound : s_Effects) {
             const double sum = track.peak * music + sound.peak * effect;
-            EXPECT_LT(sum, fromDb(-0.5)) << track.name << " with " << sound.name << " reaches " << toDb(sum)
-                                         << " dBFS";
+            EXPECT_LT(sum, fromDb(-0.5)) << track.name << " with " << sound.name << " reaches " << toDb(sum) << " dBFS";
         }
     for (const Sound& sound : s_Effects)
         EXPECT_LT(sound.peak * effect, fromDb(-1.0)) << sound.name << " alone";

@@ -160,8 +160,8 @@ TEST_P(TextFit, StageCardsShowEveryNameWholeAtOneSize)
                                               static_cast<const engine::Node*>(card->getSuccessLabel()),
                                               static_cast<const engine::Node*>(card->getRecordLabel())}) {
                 if (right->isVisibleInTree()) {
-                    EXPECT_FALSE(drawn.overlaps(contentBox(right))) << GetParam() << " " << what << ": the name runs into "
-                                                                    << contentBox(right).text();
+                    EXPECT_FALSE(drawn.overlaps(contentBox(right)))
+                        << GetParam() << " " << what << ": the name runs into " << contentBox(right).text();
                 }
             }
             sizes.push_back(drawnSize(name));
@@ -218,8 +218,8 @@ TEST_P(TextFit, EveryTipKeepsItsTitleAndTextOnItsPage)
             ASSERT_FALSE(tips.empty());
             for (size_t i = 0; i < tips.size(); ++i) {
                 page->setTipData(tips[i]);
-                const std::string what = std::string(inGame ? "in-play" : "settings") + " tip " +
-                                         std::to_string(list) + "." + std::to_string(i + 1);
+                const std::string what = std::string(inGame ? "in-play" : "settings") + " tip " + std::to_string(list) +
+                                         "." + std::to_string(i + 1);
                 expectFits(page->getText(), contentBox(page->getTextBox(), 8.0f), what + " text");
                 expectFits(page->getTitle(), contentBox(page->getBox(), 12.0f), what + " title");
             }

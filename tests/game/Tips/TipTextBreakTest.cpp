@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::u32string_view NoLineStart = U"、。，．・：；？！）」』】〕〉》ー～…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?:;)";
+const std::u32string_view NoLineStart =
+    U"、。，．・：；？！）」』】〕〉》ー～…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?:;)";
 const std::u32string_view NoLineEnd = U"「『（【〔〈《([";
 
 std::string readFile(const std::string& path)
@@ -46,7 +47,10 @@ std::vector<std::pair<std::string, std::u32string>> strings(const std::string& l
     return out;
 }
 
-bool isLatinLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+bool isLatinLetter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
 
 // The characters of each laid-out line, read back from the glyphs' page cells.
 std::vector<std::u32string> linesOf(const engine::BMFont& font, const std::u32string& text,
@@ -112,8 +116,8 @@ TEST(TipTextBreak, EveryCjkStringBreaksByTheRules)
         const auto font = engine::BMFont::parse(readFile(path), path);
         ASSERT_TRUE(font) << path;
         const auto texts = strings(lang);
-        ASSERT_GT(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.first.rfind("tips_", 0) == 0; }),
-                  20)
+        ASSERT_GT(
+            std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.first.rfind("tips_", 0) == 0; }), 20)
             << lang;
         for (const auto& [key, text] : texts) {
             for (float width : widths) {
