@@ -62,7 +62,7 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int m_Saved = -1;
+    [[maybe_unused]] int m_Saved = -1; // unused where stderr is not a file (the web)
 };
 
 } // namespace
