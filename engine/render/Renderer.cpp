@@ -666,7 +666,9 @@ void Renderer::drawSolidQuad(const QuadVertices& quad, const BlendFunc& blend)
 
 void Renderer::drawSolidRect(const AffineTransform& transform, const Rect& local, const Color4B& color)
 {
-    drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color));
+    // An opaque fill needs no blending, which the software rasteriser pays per pixel.
+    drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color),
+                  color.a == 255 ? BlendFunc::Disable : BlendFunc::AlphaPremultiplied);
 }
 
 namespace {
