@@ -45,7 +45,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <execinfo.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,7 +72,7 @@ const char* const Usage =
     "  --seconds S     seconds of play measured (default 30; the stage may end sooner)\n"
     "  --window        draw into an SDL window instead of the offscreen surface\n"
     "  --per-second    also print one line per second of play (to find quiet and busy stretches)\n"
-    "  --trace-allocations  print where the program's first allocation of each measured frame came from\n";
+    "  --trace-allocations  print a backtrace of every allocation of the program in the measured frames\n";
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -212,16 +211,6 @@ void reportPerSecond(const std::vector<Frame>& frames)
     }
 }
 
-void printTrace()
-{
-    void* frames[16];
-    const int n = probe::lastOwnBacktrace(frames, 16);
-    if (n > 0) {
-        std::fprintf(stderr, "bench_game: an allocation of the program during play:\n");
-        backtrace_symbols_fd(frames, n, 2);
-    }
-}
-
 fs::path assetRoot()
 {
     return fs::path(KESTOMAR_BUILD_ROOT);
@@ -322,9 +311,6 @@ int main(int argc, char** argv)
         if (window) {
             window->pollEvents();
         }
-        if (options.traceAllocations) {
-            probe::armBacktrace();
-        }
         probe::watchThisThread(true);
         countsStart = probe::counts();
         cpuStart = cpuSeconds();
@@ -343,6 +329,7 @@ int main(int argc, char** argv)
             return true;
         }
         playSeconds += AppDelegate::ForegroundInterval;
+        probe::traceOwnAllocations(options.traceAllocations && playSeconds > options.skip);
         if (playSeconds <= options.skip) {
             return true;
         }
@@ -355,9 +342,6 @@ int main(int argc, char** argv)
         current.glDraws = static_cast<uint32_t>(countsEnd.glDraws - countsStart.glDraws);
         current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
         current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
-        if (options.traceAllocations && current.ownAllocations > 0) {
-            printTrace();
-        }
         frames.push_back(current);
         return playSeconds < options.skip + options.seconds;
     };

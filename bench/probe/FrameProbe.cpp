@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -31,9 +33,7 @@ __thread bool t_InBacktrace __attribute__((tls_model("initial-exec"))) = false;
 std::atomic<uint64_t> g_Own{0};
 std::atomic<uint64_t> g_Driver{0};
 std::atomic<uint64_t> g_Draws{0};
-std::atomic<bool> g_Armed{false};
-void* g_Trace[16];
-int g_TraceDepth = 0;
+std::atomic<bool> g_Tracing{false};
 
 void count()
 {
@@ -42,9 +42,13 @@ void count()
         return;
     }
     g_Own.fetch_add(1, std::memory_order_relaxed);
-    if (g_Armed.exchange(false) && !t_InBacktrace) {
+    if (g_Tracing.load(std::memory_order_relaxed) && !t_InBacktrace) {
         t_InBacktrace = true;
-        g_TraceDepth = backtrace(g_Trace, 16);
+        void* frames[12];
+        const int depth = backtrace(frames, 12);
+        static const char Line[] = "probe: an allocation of the program:\n";
+        (void)!write(2, Line, sizeof(Line) - 1);
+        backtrace_symbols_fd(frames, depth, 2);
         t_InBacktrace = false;
     }
 }
@@ -85,17 +89,9 @@ Counts counts()
     return {g_Own.load(), g_Driver.load(), g_Draws.load()};
 }
 
-void armBacktrace()
+void traceOwnAllocations(bool on)
 {
-    g_TraceDepth = 0;
-    g_Armed = true;
-}
-
-int lastOwnBacktrace(void** out, int max)
-{
-    const int n = g_TraceDepth < max ? g_TraceDepth : max;
-    std::memcpy(out, g_Trace, static_cast<size_t>(n) * sizeof(void*));
-    return n;
+    g_Tracing = on;
 }
 
 } // namespace probe

@@ -23,9 +23,7 @@ struct Counts {
 // Allocations on the calling thread count as the program's from now on.
 void watchThisThread(bool watch = true);
 Counts counts();
-// Fills `out` with the first frames of the caller of the latest own
-// allocation after arm(), for telling where it came from; 0 when none.
-void armBacktrace();
-int lastOwnBacktrace(void** out, int max);
+// While on, every allocation of the program writes its backtrace to stderr.
+void traceOwnAllocations(bool on);
 
 } // namespace probe
