@@ -7,8 +7,8 @@
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "UiBuilder.h"
 #include "Util/ConstValue.h"
-#include "Util/UiBuilder.h"
 
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"

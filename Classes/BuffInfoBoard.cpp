@@ -8,9 +8,9 @@
 #include "Manager/StatusManager.h"
 #include "Manager/StringManager.h"
 #include "Platform/Native.h"
+#include "UiBuilder.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
-#include "Util/UiBuilder.h"
 
 #include "engine/actions/Instant.h"
 #include "engine/base/Log.h"

@@ -1,7 +1,7 @@
 #include "Combo.h"
 
 #include "Manager/StatusManager.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/Instant.h"

@@ -5,11 +5,11 @@
 
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"

@@ -9,7 +9,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/events/EventListener.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 namespace engine {
 class Scene;

@@ -7,7 +7,7 @@
 #include "TipPageDelegate.h"
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +42,9 @@ class Button;
 // the layer is the managers' drawing target and the host's advertisement
 // listener; its destructor withdraws both, its event listeners and the
 // sprite sheets it loaded.
+//
+// GameLayer.cpp holds the set-up and the HUD, GameLayerPlay.cpp the play
+// loop and the input, GameLayerEnd.cpp the stage end and the exits.
 class GameLayer : public engine::Layer,
                   public GameOverDelegate,
                   public PauseDelegate,

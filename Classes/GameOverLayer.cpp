@@ -3,7 +3,7 @@
 #include "CoinInfo.h"
 #include "GameOverDelegate.h"
 
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/Sprite.h"

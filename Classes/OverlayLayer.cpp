@@ -1,6 +1,6 @@
 #include "OverlayLayer.h"
 
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"

@@ -2,7 +2,7 @@
 
 #include "PauseDelegate.h"
 
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/Sprite.h"

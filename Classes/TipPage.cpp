@@ -3,7 +3,7 @@
 #include "TipPageDelegate.h"
 
 #include "Manager/SecretManager.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/RefPtr.h"

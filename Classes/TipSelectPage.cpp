@@ -6,7 +6,7 @@
 #include "Manager/SecretManager.h"
 #include "Manager/TipManager.h"
 #include "Platform/AnalyticsEvents.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/label/Label.h"

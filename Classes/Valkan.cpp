@@ -1,7 +1,7 @@
 #include "Valkan.h"
 
+#include "UiBuilder.h"
 #include "Util/ActionFactory.h"
-#include "Util/UiBuilder.h"
 
 #include "engine/actions/Delay.h"
 #include "engine/actions/Instant.h"

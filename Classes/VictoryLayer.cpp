@@ -2,7 +2,7 @@
 
 #include "CoinInfo.h"
 #include "Manager/StatusManager.h"
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "engine/director/Director.h"
 #include "engine/label/Label.h"

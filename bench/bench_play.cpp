@@ -4,6 +4,7 @@
 // Reports the time per frame against the 16.67 ms budget and the heap
 // allocations per frame once the pools have reached their working size.
 #include "AllocationCounter.h"
+#include "GameSingletons.h"
 #include "Manager/AdornmentManager.h"
 #include "Manager/DecorationManager.h"
 #include "Manager/NpcManager.h"
@@ -179,11 +180,7 @@ void BM_PlayFrame(benchmark::State& state)
     DecorationManager::getInstance()->setLayer(nullptr);
     PillarManager::getInstance()->setLayer(nullptr);
     SectionManager::getInstance()->setLayer(nullptr);
-    NpcManager::destroyInstance();
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
+    GameSingletons::destroyAll();
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     engine::Director::destroyInstance();
     engine::AutoreleasePool::getInstance().drain();

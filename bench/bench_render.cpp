@@ -20,7 +20,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 

@@ -13,14 +13,29 @@ if(KESTOMAR_SANITIZE)
   add_link_options(-fsanitize=${_san})
 endif()
 
-# Adds a GoogleTest executable made of every source in a folder.
+# Adds a GoogleTest executable made of every source in a folder but those in
+# Support/ folders: kestomar_add_test_suite(name folder [TIMEOUT s] libraries...).
+# Suites whose names end in "Threads" carry the CTest label `threads`; the
+# `thread_tests` target builds every program that holds one.
 function(kestomar_add_test_suite name folder)
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-  if(NOT _sources)
-    message(STATUS "${name}: no sources yet in ${folder}")
-    return()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
   endif()
-  add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE kestomar_options ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/Support/")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE kestomar_options ${arg_UNPARSED_ARGUMENTS}
+    GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} TEST_FILTER "-*Threads.*" DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} threaded REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]*Threads,")
+    if(threaded)
+      gtest_discover_tests(${name} TEST_FILTER "*Threads.*" DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS threads)
+      add_dependencies(thread_tests ${name})
+      break()
+    endif()
+  endforeach()
 endfunction()

@@ -26,6 +26,9 @@ public:
         TypeFriendly = 10,
     };
     static constexpr int TypeCount = 11;
+    // Catalogue numbers of the two buffs an advertisement grants.
+    static constexpr int UltimateShieldSn = 8;
+    static constexpr int SummonStandSn = 9;
 
     virtual ~Buff() = default;
     virtual Type getType() const = 0;
@@ -43,7 +46,7 @@ public:
     // Whether the player's total stars are still too few to buy it.
     bool isLocked(int totalStars) const { return totalStars < m_UnlockStarCount; }
     // Earned by watching an advertisement rather than bought.
-    bool isAdLocked() const { return m_Sn == 8 || m_Sn == 9; }
+    bool isAdLocked() const { return m_Sn == UltimateShieldSn || m_Sn == SummonStandSn; }
 
     int getSn() const { return m_Sn; }
     void setSn(int sn) { m_Sn = sn; }

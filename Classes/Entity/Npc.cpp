@@ -1,6 +1,7 @@
 #include "Entity/Npc.h"
 
 #include "Buff/Buff.h"
+#include "Entity/NpcKind.h"
 #include "Entity/NpcWalk.h"
 #include "Manager/AnimManager.h"
 #include "Manager/BuffManager.h"
@@ -58,11 +59,6 @@ engine::Sprite* spriteOfFrame(const std::string& name)
         return engine::Sprite::createWithSpriteFrame(frame);
     }
     return engine::Sprite::create();
-}
-
-bool isVillagerKind(int kind)
-{
-    return kind == 0 || kind == 10;
 }
 
 } // namespace
@@ -174,8 +170,8 @@ void Npc::setData(const StageData* data)
     }
     BuffManager* buffs = BuffManager::getInstance();
     StageData stand;
-    if (buffs->isActive(Buff::TypeSummonStand) && (data->npcType == 0 || data->npcType == 8)) {
-        stand.npcType = 0;
+    if (buffs->isActive(Buff::TypeSummonStand) && isPushableKind(data->npcType)) {
+        stand.npcType = NpcKindVillager;
         stand.enterTime = data->enterTime;
         stand.track = data->track;
         stand.hp = StandHp;
@@ -249,7 +245,7 @@ void Npc::setAlive(bool alive)
     m_Body->stopAllActions();
     m_WalkAction = nullptr;
     removeFromParent();
-    if (!isVillagerKind(m_Kind)) {
+    if (!isVillagerLikeKind(m_Kind)) {
         StageManager::getInstance()->subNpcCountWithoutVillager();
     }
 }
@@ -336,7 +332,7 @@ void Npc::hideSlashAndSplash()
 
 int Npc::calcHpLabelNum() const
 {
-    if (m_Kind == 0 || m_Kind == 8) {
+    if (isPushableKind(m_Kind)) {
         return m_Hp;
     }
     int attack = StatusManager::getInstance()->getAttack();
@@ -464,5 +460,5 @@ void Npc::hideCoin()
 
 bool Npc::isMapCannonTarget() const
 {
-    return m_Kind != 0 && m_Kind != 10 && m_Kind != 8;
+    return isMapCannonTargetKind(m_Kind);
 }

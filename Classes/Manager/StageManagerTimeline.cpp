@@ -3,6 +3,7 @@
 
 #include "Buff/Buff.h"
 #include "Entity/Adornment.h"
+#include "Entity/NpcKind.h"
 #include "Manager/AdornmentManager.h"
 #include "Manager/BuffManager.h"
 #include "Manager/DecorationManager.h"
@@ -50,10 +51,10 @@ std::string unlimitPath(int level, int number)
     return path;
 }
 
-bool isVillagerKind(int kind)
-{
-    return kind == 0 || kind == 10;
-}
+// Pattern-file codes of a kind drawn at random when the row is read.
+constexpr int RandomVillagerOrNormal = 51;
+constexpr int RandomVillagerOrFake = 52;
+constexpr int RandomOfFirstEight = 53;
 
 } // namespace
 
@@ -138,10 +139,10 @@ void StageManager::createUnlimitData(int level)
 void StageManager::countEntry(int npcType)
 {
     const bool stand = BuffManager::getInstance()->isActive(Buff::TypeSummonStand);
-    if (!isVillagerKind(npcType) && !(stand && npcType == 8)) {
+    if (!isVillagerLikeKind(npcType) && !(stand && npcType == NpcKindBomber)) {
         ++m_NpcCountWithoutVillager;
     }
-    if (!isVillagerKind(npcType) && npcType != 8) {
+    if (isMapCannonTargetKind(npcType)) {
         StatusManager::getInstance()->addComboMax();
     }
 }
@@ -165,11 +166,11 @@ float StageManager::setStageDataByParsingCsv(const std::string& path, float star
 
         std::string cell = csv.getData(i, 0);
         data->npcType = reader.toInt(cell);
-        if (data->npcType == 51) {
-            data->npcType = static_cast<int>(engine::random32() % 2);
-        } else if (data->npcType == 52) {
-            data->npcType = engine::random32() % 2 == 0 ? 0 : 2;
-        } else if (data->npcType == 53) {
+        if (data->npcType == RandomVillagerOrNormal) {
+            data->npcType = engine::random32() % 2 == 0 ? NpcKindVillager : NpcKindNormal;
+        } else if (data->npcType == RandomVillagerOrFake) {
+            data->npcType = engine::random32() % 2 == 0 ? NpcKindVillager : NpcKindFakeVillager;
+        } else if (data->npcType == RandomOfFirstEight) {
             data->npcType = static_cast<int>(engine::random32() % 8);
         }
         engine::log("data[%d][0]:%s, npcType:%d", i, cell.c_str(), data->npcType);

@@ -2,6 +2,7 @@
 
 #include "Buff/Buff.h"
 #include "Entity/Npc.h"
+#include "Entity/NpcKind.h"
 #include "Manager/BuffManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
@@ -98,8 +99,7 @@ void Rule::handleHp()
         attack += buffs->getBuffValueByType(Buff::TypePowerUp).asInt();
     }
     int damage = attack;
-    const int kind = m_Npc->getKind();
-    if (kind == 0 || kind == 8) {
+    if (isPushableKind(m_Npc->getKind())) {
         damage = 1;
     } else if (isMapCannonFiring()) {
         damage = buffs->getBuffValueByType(Buff::TypeMapCannon).asInt();

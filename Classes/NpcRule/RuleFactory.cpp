@@ -1,5 +1,6 @@
 #include "NpcRule/RuleFactory.h"
 
+#include "Entity/NpcKind.h"
 #include "NpcRule/Bomber.h"
 #include "NpcRule/Boss.h"
 #include "NpcRule/FakeVillager.h"
@@ -31,35 +32,35 @@ template <typename T> Rule* build(Npc* npc, void* storage)
 Rule* RuleFactory::create(int kind, Npc* npc, void* storage)
 {
     switch (kind) {
-    case 0:
+    case NpcKindVillager:
         return build<Villager>(npc, storage);
-    case 1:
+    case NpcKindNormal:
         return build<Normal>(npc, storage);
-    case 2:
+    case NpcKindFakeVillager:
         return build<FakeVillager>(npc, storage);
-    case 3:
+    case NpcKindGhost:
         return build<Ghost>(npc, storage);
-    case 4:
+    case NpcKindReverser:
         return build<Reverser>(npc, storage);
-    case 5:
+    case NpcKindJumper:
         return build<Jumper>(npc, storage);
-    case 6:
+    case NpcKindRunner:
         return build<Runner>(npc, storage);
     // Kind 7 names no class of its own; the random kind 53 can draw it, and
     // it is counted as a monster while reading, so it plays as a plain one.
-    case 7:
+    case NpcKindUnnamed:
         return build<Normal>(npc, storage);
-    case 8:
+    case NpcKindBomber:
         return build<Bomber>(npc, storage);
-    case 9:
+    case NpcKindSlower:
         return build<Slower>(npc, storage);
-    case 10:
+    case NpcKindFatVillager:
         return build<FatVillager>(npc, storage);
-    case 11:
+    case NpcKindBoss:
         return build<Boss>(npc, storage);
-    case 12:
+    case NpcKindGhostBoss:
         return build<GhostBoss>(npc, storage);
-    case 13:
+    case NpcKindJumperBoss:
         return build<JumperBoss>(npc, storage);
     default:
         break;

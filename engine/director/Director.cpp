@@ -3,7 +3,6 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/director/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
@@ -16,27 +15,6 @@ namespace engine {
 
 namespace {
 Director* g_Director = nullptr;
-}
-
-void ViewMapping::update()
-{
-    if (frameSize.width <= 0.0f || frameSize.height <= 0.0f || designSize.width <= 0.0f ||
-        designSize.height <= 0.0f) {
-        scale = 1.0f;
-        viewport = {0.0f, 0.0f, frameSize.width, frameSize.height};
-        return;
-    }
-    // Show all: the smaller ratio fits the whole design area, bars fill the rest.
-    scale = std::min(frameSize.width / designSize.width, frameSize.height / designSize.height);
-    const float w = designSize.width * scale;
-    const float h = designSize.height * scale;
-    viewport = {(frameSize.width - w) * 0.5f, (frameSize.height - h) * 0.5f, w, h};
-}
-
-Vec2 ViewMapping::frameToDesign(const Vec2& framePoint) const
-{
-    const float fromBottom = frameSize.height - framePoint.y;
-    return {(framePoint.x - viewport.origin.x) / scale, (fromBottom - viewport.origin.y) / scale};
 }
 
 Director* Director::getInstance()
@@ -105,9 +83,8 @@ void Director::replaceSceneAlreadyEntered(Scene* scene)
 
 bool Director::isInTransition() const
 {
-    auto* transition = dynamic_cast<TransitionFade*>(m_RunningScene.get());
-    return (transition != nullptr && !transition->isFinished()) ||
-           dynamic_cast<TransitionFade*>(m_NextScene.get()) != nullptr;
+    return (m_RunningScene && m_RunningScene->isTransition() && !m_RunningScene->isTransitionFinished()) ||
+           (m_NextScene && m_NextScene->isTransition());
 }
 
 void Director::setNextScene()
@@ -125,9 +102,9 @@ void Director::setNextScene()
 
     RefPtr<Scene> old = std::move(m_RunningScene);
     m_RunningScene.reset();
-    if (auto* transition = dynamic_cast<TransitionFade*>(next.get())) {
-        // The fade takes the outgoing scene over and exits it half-way.
-        transition->setOutScene(old.get());
+    if (next && next->isTransition()) {
+        // The transition takes the outgoing scene over and exits it when it swaps.
+        next->setOutScene(old.get());
     } else if (old) {
         if (old->isRunning()) {
             old->onExitTransitionDidStart();

@@ -1,6 +1,7 @@
 #include "engine/platform/SdlWindow.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/ViewMapping.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventListener.h"
 #include "engine/render/Renderer.h"

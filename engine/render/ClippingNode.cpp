@@ -2,7 +2,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <algorithm>
 #include <cmath>

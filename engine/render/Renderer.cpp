@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/director/Director.h"
+#include "engine/base/ViewMapping.h"
 #include "engine/render/GLCheck.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"

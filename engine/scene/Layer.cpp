@@ -23,38 +23,4 @@ bool Layer::init()
     return true;
 }
 
-LayerColor* LayerColor::create()
-{
-    const Size size = Director::getInstance()->getVisibleSize();
-    return create(Color4B{0, 0, 0, 0}, size.width, size.height);
-}
-
-LayerColor* LayerColor::create(const Color4B& color)
-{
-    const Size size = Director::getInstance()->getVisibleSize();
-    return create(color, size.width, size.height);
-}
-
-LayerColor* LayerColor::create(const Color4B& color, float width, float height)
-{
-    auto* layer = new LayerColor();
-    if (layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
-bool LayerColor::initWithColor(const Color4B& color, float width, float height)
-{
-    if (!Layer::init()) {
-        return false;
-    }
-    setContentSize({width, height});
-    setColor({color.r, color.g, color.b});
-    setOpacity(color.a);
-    return true;
-}
-
 } // namespace engine

@@ -10,6 +10,12 @@ public:
     static Scene* create();
     bool init() override;
 
+    // A transition stands between two scenes: the Director hands it the scene
+    // being left before onEnter(), and holds input back until it has finished.
+    virtual bool isTransition() const { return false; }
+    virtual bool isTransitionFinished() const { return true; }
+    virtual void setOutScene(Scene* scene) {}
+
 protected:
     Scene() = default;
 };

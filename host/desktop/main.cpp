@@ -12,7 +12,7 @@
 #include "Platform/Native.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/SdlAudio.h"
+#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -40,7 +40,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Version = "0.1.0";
+// From project() in the top-level CMakeLists.txt.
+constexpr const char* Version = KESTOMAR_VERSION;
 
 fs::path executableDir()
 {

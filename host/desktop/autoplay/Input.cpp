@@ -3,9 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventListener.h"
 
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
 #include "DesktopServices.h"
-#endif
 
 namespace autoplay {
 
@@ -37,12 +35,10 @@ void DirectorInput::back()
         m_PressBack();
         return;
     }
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
     // The stand-ins' notices take the key first, as in the host's window.
     if (host::desktopServicesHandleBack()) {
         return;
     }
-#endif
     engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
 }
 

@@ -16,9 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
 #include "Notice.h"
-#endif
 
 namespace autoplay {
 
@@ -148,11 +146,9 @@ Screen readScreen()
     if (scene == nullptr) {
         return Screen::Gone;
     }
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
     if (host::Notice::top() != nullptr) {
         return Screen::Notice;
     }
-#endif
     if (engine::Director::getInstance()->isInTransition()) {
         return Screen::Transition;
     }

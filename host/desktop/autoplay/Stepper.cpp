@@ -3,9 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
 #include "DesktopServices.h"
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -30,10 +28,8 @@ Stepper::~Stepper()
 
 void Stepper::frame()
 {
-#if defined(KESTOMAR_HAS_DESKTOP_SERVICES)
     // What the services answered during the last frame arrives before this one.
     host::stepDesktopServices(std::chrono::nanoseconds(std::llround(static_cast<double>(m_FrameTime) * 1e9)));
-#endif
     engine::Director* director = engine::Director::getInstanceIfAlive();
     if (director != nullptr && !director->isEnded()) {
         // A director made anew (the game relaunched) starts with the renderer it was given.

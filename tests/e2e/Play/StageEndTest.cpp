@@ -25,7 +25,7 @@
 #include "Util/ConstValue.h"
 
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/io/UserDefault.h"
 #include "engine/label/Label.h"
 #include "engine/label/LabelAtlas.h"

@@ -19,7 +19,7 @@
 #include "Util/Bag.h"
 
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"

@@ -12,7 +12,7 @@
 #include "Platform/Native.h"
 
 #include "engine/audio/RecordingAudio.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/io/UserDefault.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"

@@ -1,5 +1,5 @@
 #include "engine/director/Director.h"
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"

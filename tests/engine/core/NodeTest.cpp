@@ -1,4 +1,4 @@
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/HeadlessDriver.h"

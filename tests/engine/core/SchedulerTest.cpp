@@ -118,7 +118,7 @@ TEST(Scheduler, PausedTargetsStandStill)
     EXPECT_EQ(ticks, 1);
 }
 
-TEST(Scheduler, QueuedFunctionsFromOtherThreadsRunOnTheNextUpdate)
+TEST(SchedulerThreads, QueuedFunctionsFromOtherThreadsRunOnTheNextUpdate)
 {
     Scheduler s;
     std::atomic<int> posted{0};

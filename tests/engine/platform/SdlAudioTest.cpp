@@ -1,5 +1,5 @@
 #include "engine/audio/Audio.h"
-#include "engine/audio/SdlAudio.h"
+#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 

@@ -6,7 +6,7 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/testing/HeadlessDriver.h"

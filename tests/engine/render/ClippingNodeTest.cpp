@@ -3,7 +3,7 @@
 #include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <GLES2/gl2.h>
 

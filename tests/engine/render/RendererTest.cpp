@@ -3,7 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <stb/stb_image.h>
 

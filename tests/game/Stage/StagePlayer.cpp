@@ -2,6 +2,7 @@
 
 #include "Buff/Buff.h"
 #include "Entity/Npc.h"
+#include "Entity/NpcKind.h"
 #include "Manager/BuffManager.h"
 #include "Manager/NpcManager.h"
 #include "Manager/StageManager.h"
@@ -96,7 +97,7 @@ StageRun StagePlayer::play(int sn, SpeedMode mode, float timeLimit, float dt, co
             std::printf("  hurt at %.2f s:", now);
             for (const Npc* npc : npcs->getNpcs()) {
                 const bool arrived = npc->getElapsedTime() >= npc->getHeadOutTime() + npc->getWalkingTime();
-                if (npc->isAlive() || (arrived && npc->getKind() != 0 && npc->getKind() != 10)) {
+                if (npc->isAlive() || (arrived && !isVillagerLikeKind(npc->getKind()))) {
                     std::printf(" [kind %d track %d hp %d t %.2f/%.2f%s]", npc->getKind(), npc->getTrack(),
                                 npc->getHp(), npc->getElapsedTime(), npc->getHeadOutTime() + npc->getWalkingTime(),
                                 npc->IsDying() ? " dying" : "");

@@ -2,6 +2,7 @@
 
 #include "Buff/Buff.h"
 #include "Entity/Npc.h"
+#include "Entity/NpcKind.h"
 #include "Manager/BuffManager.h"
 #include "Manager/NpcManager.h"
 #include "Manager/StageManager.h"
@@ -11,12 +12,7 @@ namespace {
 
 bool isGhost(int kind)
 {
-    return kind == 3 || kind == 12;
-}
-
-bool mustBePushed(int kind)
-{
-    return kind == 0 || kind == 8;
+    return kind == NpcKindGhost || kind == NpcKindGhostBoss;
 }
 
 bool canBeSeenThrough(const Npc* npc)
@@ -51,10 +47,10 @@ StagePolicy::Choice StagePolicy::choose(bool left) const
     const int kind = target->getKind();
     // A heavy villager cannot be moved and must not be struck; a hidden
     // ghost lets the sword through. Either blocks its side for now.
-    if (kind == 10 || canBeSeenThrough(target)) {
+    if (kind == NpcKindFatVillager || canBeSeenThrough(target)) {
         return choice;
     }
-    if (mustBePushed(kind)) {
+    if (isPushableKind(kind)) {
         choice.gesture = left ? Gesture::PushLeft : Gesture::PushRight;
     } else {
         choice.gesture = left ? Gesture::AttackLeft : Gesture::AttackRight;

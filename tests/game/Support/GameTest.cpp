@@ -1,20 +1,8 @@
 #include "Support/GameTest.h"
 
-#include "Manager/AdornmentManager.h"
-#include "Manager/AnimManager.h"
-#include "Manager/BuffManager.h"
-#include "Manager/DecorationManager.h"
-#include "Manager/NpcManager.h"
-#include "Manager/PillarManager.h"
-#include "Manager/SectionManager.h"
-#include "Manager/TipManager.h"
-#include "Manager/SecretManager.h"
-#include "Manager/StageManager.h"
+#include "GameSingletons.h"
 #include "Manager/StatusManager.h"
-#include "Manager/StringManager.h"
-#include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
-#include "Util/Bag.h"
 #include "Util/ConstValue.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -31,17 +19,12 @@
 
 void GameTest::destroySceneryManagers()
 {
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
+    GameSingletons::destroyScenery();
 }
 
 void GameTest::destroyPlayManagers()
 {
-    NpcManager::destroyInstance();
-    BuffManager::destroyInstance();
-    destroySceneryManagers();
+    GameSingletons::destroyPlay();
 }
 
 void GameTest::addBlankFrame(const std::string& name, float width, float height)
@@ -57,19 +40,8 @@ void GameTest::addBlankFrame(const std::string& name, float width, float height)
 
 void GameTest::resetSingletons()
 {
-    // Pools and buffs first: they point at the status and the stages.
-    destroyPlayManagers();
-    TipManager::destroyInstance();
-    GPGSAndroidAdapter::DestroyInstance();
-    Native::reset();
-    StageManager::destroyInstance();
-    StringManager::destroyInstance();
-    AnimManager::destroyInstance();
-    SecretManager::destroyInstance();
-    StatusManager::destroyInstance();
-    Bag::destroyInstance();
+    GameSingletons::destroyAll();
     StatusManager::setShieldSource(nullptr);
-    Native::setGameServices(nullptr);
     Native::setAchievementIds(Native::AchievementFamily::AreaStars, {});
     ConstValue::IsDebug = false;
     ConstValue::IsInvincible = false;

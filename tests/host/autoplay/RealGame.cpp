@@ -1,23 +1,11 @@
 #include "RealGame.h"
 
 #include "DesktopServices.h"
-#include "Manager/AdornmentManager.h"
-#include "Manager/AnimManager.h"
-#include "Manager/BuffManager.h"
-#include "Manager/DecorationManager.h"
-#include "Manager/NpcManager.h"
-#include "Manager/PillarManager.h"
-#include "Manager/SecretManager.h"
-#include "Manager/SectionManager.h"
-#include "Manager/StageManager.h"
-#include "Manager/StatusManager.h"
-#include "Manager/StringManager.h"
-#include "Manager/TipManager.h"
-#include "Platform/GPGSAndroidAdapter.h"
+#include "GameSingletons.h"
 #include "Platform/Native.h"
-#include "Util/Bag.h"
 #include "Util/ConstValue.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
@@ -34,21 +22,7 @@ namespace {
 
 void resetGame()
 {
-    NpcManager::destroyInstance();
-    AdornmentManager::destroyInstance();
-    DecorationManager::destroyInstance();
-    PillarManager::destroyInstance();
-    SectionManager::destroyInstance();
-    BuffManager::destroyInstance();
-    TipManager::destroyInstance();
-    StageManager::destroyInstance();
-    StringManager::destroyInstance();
-    AnimManager::destroyInstance();
-    SecretManager::destroyInstance();
-    StatusManager::destroyInstance();
-    Bag::destroyInstance();
-    GPGSAndroidAdapter::DestroyInstance();
-    Native::reset();
+    GameSingletons::destroyAll();
     ConstValue::IsDebug = false;
     ConstValue::IsInvincible = false;
     ConstValue::IsAdDebug = false;

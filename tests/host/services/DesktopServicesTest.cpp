@@ -1,9 +1,8 @@
 #include "DesktopServicesTest.h"
 
+#include "GameSingletons.h"
 #include "Manager/StatusManager.h"
-#include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
-#include "Util/Bag.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -11,17 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-
-namespace {
-
-void resetGame()
-{
-    Native::reset();
-    Bag::destroyInstance();
-    StatusManager::destroyInstance();
-}
-
-} // namespace
 
 void DesktopServicesTest::SetUp()
 {
@@ -37,15 +25,14 @@ void DesktopServicesTest::SetUp()
         m_Lines.emplace_back(line, std::this_thread::get_id());
     });
     engine::FileUtils::getInstance().setAssetRoot(m_SaveDir.string());
-    resetGame();
+    GameSingletons::destroyAll();
     m_Driver->runScene(engine::Scene::create());
 }
 
 void DesktopServicesTest::TearDown()
 {
     host::uninstallDesktopServices();
-    GPGSAndroidAdapter::DestroyInstance();
-    resetGame();
+    GameSingletons::destroyAll();
     engine::removeLogSink(m_ThreadSink);
     m_Driver.reset();
     engine::FileUtils::getInstance().setAssetRoot(".");

@@ -1,4 +1,4 @@
-#include "Util/UiBuilder.h"
+#include "UiBuilder.h"
 
 #include "Manager/StatusManager.h"
 #include "Manager/StringManager.h"

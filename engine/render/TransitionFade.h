@@ -17,8 +17,10 @@ public:
     Scene* getInScene() const { return m_InScene.get(); }
     float getDuration() const { return m_Duration; }
     bool isFinished() const { return m_Finished; }
-    // The scene being left; the Director hands it over before onEnter().
-    void setOutScene(Scene* scene);
+
+    bool isTransition() const override { return true; }
+    bool isTransitionFinished() const override { return m_Finished; }
+    void setOutScene(Scene* scene) override;
 
     void onEnter() override;
     void onExit() override;

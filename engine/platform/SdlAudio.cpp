@@ -1,4 +1,4 @@
-#include "engine/audio/SdlAudio.h"
+#include "engine/platform/SdlAudio.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"

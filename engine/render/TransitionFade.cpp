@@ -1,8 +1,8 @@
-#include "engine/director/TransitionFade.h"
+#include "engine/render/TransitionFade.h"
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <algorithm>
 
