@@ -211,6 +211,30 @@ void reportPerSecond(const std::vector<Frame>& frames)
     }
 }
 
+// What is resident at the end of the run: the cached textures' texels (held
+// by the driver), the heap, and mapped files (the driver's code among them).
+void printMemory()
+{
+    double anonymous = 0.0;
+    double rss = 0.0;
+    if (FILE* file = std::fopen("/proc/self/smaps_rollup", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file)) {
+            double kib = 0.0;
+            if (std::sscanf(line, "Rss: %lf kB", &kib) == 1) {
+                rss = kib / 1024.0;
+            } else if (std::sscanf(line, "Anonymous: %lf kB", &kib) == 1) {
+                anonymous = kib / 1024.0;
+            }
+        }
+        std::fclose(file);
+    }
+    const engine::TextureCache* textures = engine::TextureCache::getInstance();
+    std::printf("  resident now %.1f MiB: anonymous %.1f (of it %.1f in %zu cached textures), files %.1f\n", rss,
+                anonymous, static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0),
+                textures->getTextureCount(), rss - anonymous);
+}
+
 fs::path assetRoot()
 {
     return fs::path(KESTOMAR_BUILD_ROOT);
@@ -354,6 +378,7 @@ int main(int argc, char** argv)
                   options.seed, window ? "window" : "headless", options.skip, options.skip + options.seconds);
     report(title, frames);
     std::printf("  peak resident memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    printMemory();
     if (options.perSecond) {
         reportPerSecond(frames);
     }

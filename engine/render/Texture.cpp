@@ -38,10 +38,13 @@ Texture* Texture::createWithFile(const std::string& path)
         logAt(LogLevel::Error, "Texture: cannot load image [%s]: %s", path.c_str(), stbi_failure_reason());
         return nullptr;
     }
-    Texture* texture = createWithRgba(pixels.get(), width, height);
-    if (texture) {
-        texture->m_Path = path;
+    auto* texture = new Texture();
+    if (!texture->upload(pixels.get(), width, height)) {
+        delete texture;
+        return nullptr;
     }
+    texture->m_Path = path;
+    texture->autorelease();
     return texture;
 }
 
@@ -53,6 +56,16 @@ Texture::~Texture()
 }
 
 bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
+{
+    if (!pixels || width <= 0 || height <= 0) {
+        logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
+        return false;
+    }
+    std::vector<uint8_t> copy(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return upload(copy.data(), width, height);
+}
+
+bool Texture::upload(uint8_t* pixels, int width, int height)
 {
     if (!pixels || width <= 0 || height <= 0) {
         logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
@@ -70,7 +83,8 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     const bool bgra = gl::hasExtension("GL_EXT_texture_format_BGRA8888");
     const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::vector<uint8_t> premultiplied(count * 4);
+    // In place: a decoded page is large, and a second copy of it raised the peak of memory.
+    uint8_t* premultiplied = pixels;
     m_WordsPerRow = (static_cast<size_t>(width) + 63) / 64;
     m_OpaqueBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
     m_VisibleBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
@@ -85,11 +99,13 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
                 m_OpaqueBits[row * m_WordsPerRow + column / 64] |= bit;
             }
         }
+        uint8_t rgb[3];
         for (size_t c = 0; c < 3; ++c) {
-            const size_t to = bgra ? 2 - c : c;
-            premultiplied[i * 4 + to] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
+            rgb[c] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
         }
-        premultiplied[i * 4 + 3] = static_cast<uint8_t>(alpha);
+        for (size_t c = 0; c < 3; ++c) {
+            premultiplied[i * 4 + (bgra ? 2 - c : c)] = rgb[c];
+        }
     }
     if (!m_Name) {
         GL_CHECK(glGenTextures(1, &m_Name));
@@ -97,7 +113,7 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Name));
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                          premultiplied.data()));
+                          premultiplied));
     // Sizes need not be powers of two, which GLES 2 allows only with clamping and no mipmaps.
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));

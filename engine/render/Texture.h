@@ -58,6 +58,8 @@ public:
 
 private:
     Texture() = default;
+    // Straight-alpha RGBA8 rows, premultiplied and reordered in place.
+    bool upload(uint8_t* pixels, int width, int height);
 
     uint32_t m_Name = 0;
     int m_Width = 0;

@@ -25,6 +25,9 @@ public:
     // Drops textures nobody else holds.
     void removeUnusedTextures();
     void removeAllTextures();
+    // Bytes of texels the cached textures hold in the driver, and how many there are.
+    size_t getTextureBytes() const;
+    size_t getTextureCount() const { return m_Textures.size(); }
 
 private:
     TextureCache() = default;
