@@ -31,6 +31,7 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
 #include <GLES2/gl2.h>
@@ -42,6 +43,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -233,6 +235,12 @@ void printMemory()
     std::printf("  resident now %.1f MiB: anonymous %.1f (of it %.1f in %zu cached textures), files %.1f\n", rss,
                 anonymous, static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0),
                 textures->getTextureCount(), rss - anonymous);
+    textures->forEachTexture([](const engine::Texture& texture) {
+        const double mib = texture.getPixelsWide() * texture.getPixelsHigh() * 4.0 / (1024.0 * 1024.0);
+        if (mib >= 0.5) {
+            std::printf("    %5.1f MiB %s\n", mib, texture.getPath().c_str());
+        }
+    });
 }
 
 fs::path assetRoot()
@@ -257,6 +265,10 @@ void openBuffPage(int sn)
 
 int main(int argc, char** argv)
 {
+    // Decoded pictures are large and short-lived. glibc's sliding threshold
+    // would put them on the heap after the first is freed, and the heap keeps
+    // their pages resident: tens of MiB after the play scene has loaded.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     Options options;
     if (!parse(argc, argv, options)) {
         return 2;

@@ -71,6 +71,13 @@ void TextureCache::removeAllTextures()
     m_Textures.clear();
 }
 
+void TextureCache::forEachTexture(const std::function<void(const Texture&)>& visit) const
+{
+    for (const auto& [key, texture] : m_Textures) {
+        visit(*texture);
+    }
+}
+
 size_t TextureCache::getTextureBytes() const
 {
     size_t bytes = 0;

@@ -2,7 +2,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Layer.h"
+#include "engine/render/LayerColor.h"
 
 #include <cstdlib>
 #include <string>
