@@ -113,7 +113,7 @@ bool GameLayer::init(Stage* stage)
 
     m_StartCoin = StatusManager::getInstance()->getCoin();
     Native::setUnityAdsAdapterDelegate(this);
-    playEffect("res/sound/se_stagestart.mp3");
+    playEffect(StageStartSound);
 
     engine::LayerColor* opening = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
     addChild(opening, BlackZ);
