@@ -70,7 +70,7 @@ const char* const Usage =
     "usage: bench_game [options]\n"
     "  --stage N       stage played (default 25), from its buff page at 1x\n"
     "  --seed N        seed of the random source (default 1)\n"
-    "  --skip S        seconds of play before measuring (default 0)\n"
+    "  --skip S        seconds of play before measuring, played without drawing (default 0)\n"
     "  --seconds S     seconds of play measured (default 30; the stage may end sooner)\n"
     "  --window        draw into an SDL window instead of the offscreen surface\n"
     "  --per-second    also print one line per second of play (to find quiet and busy stretches)\n"
@@ -342,6 +342,9 @@ int main(int argc, char** argv)
     play.from = options.stage;
     play.until = options.stage;
     play.drawEvery = 1;
+    // Play before the measured stretch goes undrawn, which is quicker, but
+    // for its last second, in which the driver makes what those frames draw.
+    play.drawFrame = [&] { return playSeconds + 1.0 > options.skip; };
     play.out = stderr;
     play.beforeFrame = [&] {
         if (window) {

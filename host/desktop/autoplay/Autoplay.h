@@ -43,6 +43,8 @@ struct AutoplayOptions {
     // returning false ends the run there (status 0).
     std::function<void()> beforeFrame;
     std::function<bool(bool playing)> afterFrame;
+    // Whether the coming frame is drawn; empty: one in `drawEvery`.
+    std::function<bool()> drawFrame;
     std::FILE* out = stdout;
 };
 
