@@ -225,9 +225,8 @@ void BuffInfo::activeBuff(int stageSn)
 
 void BuffInfo::refreshCoin()
 {
-    // A bought buff is paid for: its price is not dimmed by the coins it took.
-    const bool affordable = ConstValue::IsDebug || isSelected() ||
-                            StatusManager::getInstance()->getCoin() >= m_Buff->getCost();
+    // Selected or not: a bought price dims too once the coins left are below it.
+    const bool affordable = ConstValue::IsDebug || StatusManager::getInstance()->getCoin() >= m_Buff->getCost();
     m_Cost->setOpacity(affordable ? AffordableOpacity : UnaffordableOpacity);
 }
 

@@ -36,7 +36,6 @@
 
 #include <array>
 #include <cstdio>
-#include <unordered_map>
 
 using namespace GameLayerParts;
 
@@ -56,9 +55,6 @@ constexpr float HeroPlayY = 180.0f;
 constexpr float LifeLineY = 300.0f;
 constexpr int TipZ = 7000;
 
-// Play layers of two areas may overlap while one scene replaces the other;
-// each sheet leaves the frame cache with the last layer that holds it.
-std::unordered_map<std::string, int> s_SheetHolders;
 // The layer the managers draw into; only it hands them back on destruction.
 GameLayer* s_Current = nullptr;
 
@@ -147,27 +143,22 @@ GameLayer::~GameLayer()
         SectionManager::getInstance()->setLayer(nullptr);
         s_Current = nullptr;
     }
-    for (const std::string& sheet : m_Sheets) {
-        if (--s_SheetHolders[sheet] == 0) {
-            s_SheetHolders.erase(sheet);
-            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
-        }
-    }
 }
 
 void GameLayer::loadSheets()
 {
     const int area = m_Stage->areaSn;
-    m_Sheets.emplace_back("res/game/ingame.plist");
-    m_Sheets.push_back("res/game/" + StatusManager::getInstance()->getLanguageCode() + "/ingame_word.plist");
+    std::vector<std::string> sheets = {
+        "res/game/ingame.plist",
+        "res/game/" + StatusManager::getInstance()->getLanguageCode() + "/ingame_word.plist",
+    };
     char scene[64];
     std::snprintf(scene, sizeof scene, "res/scene/area%d/scene_%d.plist", area, area);
-    m_Sheets.emplace_back(scene);
-    m_Sheets.insert(m_Sheets.end(), NpcSheets.begin(), NpcSheets.end());
+    sheets.emplace_back(scene);
+    sheets.insert(sheets.end(), NpcSheets.begin(), NpcSheets.end());
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : m_Sheets) {
-        cache->addSpriteFramesWithFile(sheet);
-        ++s_SheetHolders[sheet];
+    for (const std::string& sheet : sheets) {
+        m_Sheets.push_back(cache->leaseSheet(sheet));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/Vector.h"
 #include "engine/events/EventListener.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/SpriteFrameCache.h"
 
 #include <cstdint>
 #include <string>
@@ -93,6 +94,8 @@ public:
     void onKeyReleased(engine::KeyCode key);
     void mapCannonFire(engine::Ref* sender);
     void pause(engine::Ref* sender);
+    // Node's pause of actions and timers stays callable beside the button's.
+    using engine::Layer::pause;
     // The pause without its click sound and analytics, for the app going to the background.
     void showPauseLayer();
     void resumeGame() override;
@@ -159,6 +162,8 @@ public:
 
 protected:
     GameLayer() = default;
+    // Only the initialiser with arguments makes a usable GameLayer.
+    using engine::Layer::init;
 
 private:
     void loadSheets();
@@ -213,7 +218,8 @@ private:
     engine::Sprite* m_UpperRoad = nullptr;
     engine::Node* m_HudCountGroup = nullptr;
     std::vector<engine::EventListenerCustom*> m_CustomListeners;
-    std::vector<std::string> m_Sheets;
+    // Play layers of two areas overlap while one scene replaces the other.
+    std::vector<engine::SpriteFrameCache::SheetLease> m_Sheets;
     // Set once a scene change has been asked for: no second exit.
     bool m_Leaving = false;
 };

@@ -29,10 +29,6 @@ constexpr const char* BuffIconSheet = "res/stagelist/buff_icon.plist";
 constexpr const char* SlowModeTipKey = "show_slow_mode_tip";
 constexpr float FadeDuration = 0.8f;
 
-// A stage list is built before the one it replaces is destroyed; the sheets
-// leave the cache with the last of them.
-int s_LiveLayers = 0;
-
 // Base frame names of the speed button, by SpeedMode.
 constexpr const char* SpeedButtonNames[] = {"btn_speed1", "btn_speed2", "btn_speed0"};
 
@@ -83,11 +79,9 @@ bool StageListLayer::init(bool adBuffGranted, bool showBuyBuff, Stage* stage, bo
     if (!Layer::init()) {
         return false;
     }
-    ++s_LiveLayers;
-    m_HoldsSheets = true;
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(StageListSheet);
-    frames->addSpriteFramesWithFile(BuffIconSheet);
+    m_Sheets[0] = frames->leaseSheet(StageListSheet);
+    m_Sheets[1] = frames->leaseSheet(BuffIconSheet);
 
     if (playMainBgm) {
         engine::Audio::getInstance().playBackgroundMusic("res/music/bgm_main.mp3", true);
@@ -181,11 +175,6 @@ StageListLayer::~StageListLayer()
         if (m_CoinListener != nullptr) {
             director->getEventDispatcher()->removeEventListener(m_CoinListener);
         }
-    }
-    if (m_HoldsSheets && --s_LiveLayers == 0) {
-        engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        frames->removeSpriteFramesFromFile(StageListSheet);
-        frames->removeSpriteFramesFromFile(BuffIconSheet);
     }
 }
 

@@ -6,7 +6,10 @@
 #include "SettingPageDelegate.h"
 #include "SpeedModeTipDelegate.h"
 #include "engine/events/EventListener.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Layer.h"
+
+#include <array>
 
 struct Stage;
 class AreaPage;
@@ -72,6 +75,8 @@ public:
 
 protected:
     StageListLayer() = default;
+    // Only the initialiser with arguments makes a usable StageListLayer.
+    using engine::Layer::init;
 
 private:
     bool isAnySpeedUnlocked() const;
@@ -89,8 +94,8 @@ private:
     engine::ui::Button* m_SpeedButton = nullptr;
     SpeedModeTipLayer* m_SpeedModeTipLayer = nullptr;
     engine::EventListenerCustom* m_CoinListener = nullptr;
-    // Whether this layer counts among the holders of its sprite sheets.
-    bool m_HoldsSheets = false;
+    // A stage list is built before the one it replaces is destroyed.
+    std::array<engine::SpriteFrameCache::SheetLease, 2> m_Sheets;
     // The Back key has asked for the start screen; keys are ignored until the scene goes.
     bool m_Leaving = false;
 };

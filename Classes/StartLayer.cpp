@@ -19,10 +19,6 @@
 
 namespace {
 
-// Two start screens overlap while one replaces the other; the sheet leaves
-// the cache with the last of them.
-int s_LiveLayers = 0;
-
 std::string sheetPath()
 {
     return "res/start/" + StatusManager::getInstance()->getLanguageCode() + "/main.plist";
@@ -61,10 +57,8 @@ bool StartLayer::init()
     if (!Layer::init()) {
         return false;
     }
-    ++s_LiveLayers;
-    m_HoldsSheets = true;
     StatusManager* status = StatusManager::getInstance();
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPath());
+    m_Sheet = engine::SpriteFrameCache::getInstance()->leaseSheet(sheetPath());
 
     engine::Audio::getInstance().playBackgroundMusic("res/music/bgm_main.mp3", true);
 
@@ -112,13 +106,6 @@ bool StartLayer::init()
     status->unlockSpeedMode();
     AnalyticsEvents::screenStart();
     return true;
-}
-
-StartLayer::~StartLayer()
-{
-    if (m_HoldsSheets && --s_LiveLayers == 0) {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheetPath());
-    }
 }
 
 bool StartLayer::onTouchBegan(engine::Touch* /*touch*/)

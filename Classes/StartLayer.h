@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/events/EventListener.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -23,7 +24,6 @@ public:
     static StartLayer* create();
 
     bool init() override;
-    ~StartLayer() override;
 
     // The game-services button.
     void switchGPGS(engine::Ref* sender);
@@ -47,6 +47,6 @@ private:
     bool m_Leaving = false;
     engine::Sprite* m_CheckMark = nullptr;
     engine::ui::Button* m_GPGSButton = nullptr;
-    // Whether this layer counts among the holders of its sprite sheets.
-    bool m_HoldsSheets = false;
+    // Two start screens overlap while one replaces the other.
+    engine::SpriteFrameCache::SheetLease m_Sheet;
 };

@@ -19,18 +19,20 @@ void removeLogSink(int id);
 // Lines below this level are dropped before reaching any sink.
 void setLogLevel(LogLevel level);
 LogLevel getLogLevel();
-// Whether the default stderr sink writes; sinks added with addLogSink always see every line.
+// Whether the default stderr sink writes lines below the error level (error
+// lines always reach stderr); sinks added with addLogSink see every line.
 void setLogToStderr(bool enabled);
 
-// Logs "<file> function:<name> line:<n>" and lets the caller go on.
-void logAssertion(const char* file, const char* function, int line);
+// Logs "<file> function:<name> line:<n>", then " failed: <condition>" when
+// one is given, as an error, and lets the caller go on.
+void logAssertion(const char* file, const char* function, int line, const char* condition = nullptr);
 
 } // namespace engine
 
-// A broken precondition logs where it broke; execution continues.
+// A broken precondition logs where it broke and what; execution continues.
 #define ENGINE_ASSERT(cond)                                                                                            \
     do {                                                                                                               \
         if (!(cond)) {                                                                                                 \
-            ::engine::logAssertion(__FILE__, __func__, __LINE__);                                                      \
+            ::engine::logAssertion(__FILE__, __func__, __LINE__, #cond);                                               \
         }                                                                                                              \
     } while (false)

@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 SpriteFrameCache* g_Instance = nullptr;
+// Never reused, not even by a later cache, so a stale lease matches no sheet.
+uint64_t g_NextSheetId = 1;
 
 struct FrameEntry {
     std::string name;
@@ -120,37 +122,74 @@ void SpriteFrameCache::destroyInstance()
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    if (isSpriteFramesWithFileLoaded(plist)) {
-        return true;
+    Sheet* sheet = loadSheet(plist);
+    if (sheet == nullptr) {
+        return false;
+    }
+    sheet->pinned = true;
+    return true;
+}
+
+SpriteFrameCache::SheetLease SpriteFrameCache::leaseSheet(const std::string& plist)
+{
+    Sheet* sheet = loadSheet(plist);
+    if (sheet == nullptr) {
+        return {};
+    }
+    ++sheet->users;
+    return {plist, sheet->id};
+}
+
+int SpriteFrameCache::getSheetUserCount(const std::string& plist) const
+{
+    auto it = m_Sheets.find(plist);
+    return it == m_Sheets.end() ? 0 : it->second.users;
+}
+
+void SpriteFrameCache::releaseSheet(const std::string& plist, uint64_t id)
+{
+    auto it = m_Sheets.find(plist);
+    if (it == m_Sheets.end() || it->second.id != id) {
+        return;
+    }
+    if (--it->second.users == 0 && !it->second.pinned) {
+        removeSpriteFramesFromFile(plist);
+    }
+}
+
+SpriteFrameCache::Sheet* SpriteFrameCache::loadSheet(const std::string& plist)
+{
+    if (auto loaded = m_Sheets.find(plist); loaded != m_Sheets.end()) {
+        return &loaded->second;
     }
     const std::string text = FileUtils::getInstance().getStringFromFile(plist);
     if (text.empty()) {
         logAt(LogLevel::Error, "SpriteFrameCache: cannot read sheet [%s]", plist.c_str());
-        return false;
+        return nullptr;
     }
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed) {
         logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] is not XML: %s at offset %td", plist.c_str(),
               parsed.description(), parsed.offset);
-        return false;
+        return nullptr;
     }
     const pugi::xml_node root = document.child("plist").child("dict");
     const pugi::xml_node frames = dictValue(root, "frames");
     const pugi::xml_node metadata = dictValue(root, "metadata");
     if (std::strcmp(frames.name(), "dict") != 0 || std::strcmp(metadata.name(), "dict") != 0) {
         logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] has no frames or metadata dict", plist.c_str());
-        return false;
+        return nullptr;
     }
     const int format = std::atoi(dictValue(metadata, "format").child_value());
     if (format != 2) {
         logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] has format %d, only 2 is read", plist.c_str(), format);
-        return false;
+        return nullptr;
     }
     const std::string textureName = dictValue(metadata, "textureFileName").child_value();
     if (textureName.empty()) {
         logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] names no texture", plist.c_str());
-        return false;
+        return nullptr;
     }
 
     // Everything is parsed before anything is added, so a bad sheet adds nothing.
@@ -164,7 +203,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         if (!entry) {
             logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] has a malformed frame [%s]", plist.c_str(),
                   key.child_value());
-            return false;
+            return nullptr;
         }
         entries.push_back(std::move(*entry));
     }
@@ -174,15 +213,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (!texture) {
         logAt(LogLevel::Error, "SpriteFrameCache: sheet [%s] lacks its texture [%s]", plist.c_str(),
               texturePath.c_str());
-        return false;
+        return nullptr;
     }
-    auto& added = m_Sheets[plist];
+    Sheet& sheet = m_Sheets[plist];
+    sheet.id = g_NextSheetId++;
     for (const FrameEntry& entry : entries) {
         SpriteFrame* frame = SpriteFrame::create(texture, entry.rect, entry.rotated, entry.offset, entry.sourceSize);
         m_Frames[entry.name] = frame;
-        added[entry.name] = frame;
+        sheet.frames[entry.name] = frame;
     }
-    return true;
+    return &sheet;
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const
@@ -197,7 +237,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
         return;
     }
     std::vector<RefPtr<Texture>> pages;
-    for (const auto& [name, frame] : sheet->second) {
+    for (const auto& [name, frame] : sheet->second.frames) {
         if (std::find(pages.begin(), pages.end(), frame->getTexture()) == pages.end()) {
             pages.emplace_back(frame->getTexture());
         }
@@ -242,6 +282,35 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
         return nullptr;
     }
     return it->second.get();
+}
+
+SpriteFrameCache::SheetLease::SheetLease(SheetLease&& other) noexcept
+    : m_Plist(std::move(other.m_Plist)), m_Id(other.m_Id)
+{
+    other.m_Id = 0;
+}
+
+SpriteFrameCache::SheetLease& SpriteFrameCache::SheetLease::operator=(SheetLease&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_Plist = std::move(other.m_Plist);
+        m_Id = other.m_Id;
+        other.m_Id = 0;
+    }
+    return *this;
+}
+
+void SpriteFrameCache::SheetLease::release()
+{
+    if (m_Id == 0) {
+        return;
+    }
+    const uint64_t id = m_Id;
+    m_Id = 0;
+    if (g_Instance != nullptr) {
+        g_Instance->releaseSheet(m_Plist, id);
+    }
 }
 
 } // namespace engine

@@ -6,7 +6,10 @@
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Scene.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace engine {
 
@@ -17,9 +20,9 @@ HeadlessDriver::HeadlessDriver()
     m_Audio = audio.get();
     m_PreviousAudio = Audio::getInstance().setBackend(std::move(audio));
     UserDefault::getInstance().openInMemory();
-    m_LogSink = addLogSink([this](LogLevel, const std::string& line) {
+    m_LogSink = addLogSink([this](LogLevel level, const std::string& line) {
         std::lock_guard lock(m_LogMutex);
-        m_Log.push_back(line);
+        m_Log.push_back({level, line});
     });
     Director* d = Director::getInstance();
     d->setDesignResolutionSize(640.0f, 1136.0f, ResolutionPolicy::ShowAll);
@@ -32,6 +35,7 @@ HeadlessDriver::~HeadlessDriver()
     AutoreleasePool::getInstance().drain();
     removeLogSink(m_LogSink);
     Audio::getInstance().setBackend(std::move(m_PreviousAudio));
+    reportUnexpectedErrors();
 }
 
 Director* HeadlessDriver::director() const { return Director::getInstance(); }
@@ -101,7 +105,12 @@ void HeadlessDriver::keyRelease(KeyCode key)
 std::vector<std::string> HeadlessDriver::logLines() const
 {
     std::lock_guard lock(m_LogMutex);
-    return m_Log;
+    std::vector<std::string> lines;
+    lines.reserve(m_Log.size());
+    for (const Line& line : m_Log) {
+        lines.push_back(line.text);
+    }
+    return lines;
 }
 
 bool HeadlessDriver::logged(const std::string& text) const { return countLogged(text) > 0; }
@@ -109,15 +118,73 @@ bool HeadlessDriver::logged(const std::string& text) const { return countLogged(
 size_t HeadlessDriver::countLogged(const std::string& text) const
 {
     std::lock_guard lock(m_LogMutex);
-    return static_cast<size_t>(std::count_if(m_Log.begin(), m_Log.end(), [&text](const std::string& line) {
-        return line.find(text) != std::string::npos;
-    }));
+    size_t count = 0;
+    for (Line& line : m_Log) {
+        if (line.text.find(text) != std::string::npos) {
+            line.seen = true;
+            ++count;
+        }
+    }
+    return count;
 }
 
 void HeadlessDriver::clearLog()
 {
     std::lock_guard lock(m_LogMutex);
+    for (Line& line : m_Log) {
+        if (line.level == LogLevel::Error && !line.seen) {
+            m_ClearedErrors.push_back(std::move(line));
+        }
+    }
     m_Log.clear();
+}
+
+void HeadlessDriver::expectError(const std::string& text)
+{
+    std::lock_guard lock(m_LogMutex);
+    m_ExpectedErrors.push_back(text);
+}
+
+bool HeadlessDriver::isExpected(const Line& line) const
+{
+    if (line.level != LogLevel::Error || line.seen) {
+        return true;
+    }
+    return std::any_of(m_ExpectedErrors.begin(), m_ExpectedErrors.end(),
+                       [&line](const std::string& text) { return line.text.find(text) != std::string::npos; });
+}
+
+std::vector<std::string> HeadlessDriver::unexpectedErrors() const
+{
+    std::lock_guard lock(m_LogMutex);
+    std::vector<std::string> lines;
+    const std::vector<Line>* lists[] = {&m_ClearedErrors, &m_Log};
+    for (const std::vector<Line>* list : lists) {
+        for (const Line& line : *list) {
+            if (!isExpected(line)) {
+                lines.push_back(line.text);
+            }
+        }
+    }
+    return lines;
+}
+
+void HeadlessDriver::reportUnexpectedErrors() const
+{
+    const std::vector<std::string> lines = unexpectedErrors();
+    if (lines.empty()) {
+        return;
+    }
+    std::string report = "error lines the test did not expect (declare them with expectError):";
+    for (const std::string& line : lines) {
+        report += "\n  " + line;
+    }
+    // Outside a running test (a benchmark, a tool) there is no test to fail.
+    if (testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
+        std::fprintf(stderr, "%s\n", report.c_str());
+        return;
+    }
+    ADD_FAILURE() << report;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/RecordingAudio.h"
+#include "engine/base/Log.h"
 #include "engine/base/Types.h"
 #include "engine/events/EventListener.h"
 
@@ -17,6 +18,10 @@ class Scene;
 // injected touches and keys in design units, a recording audio backend, an
 // in-memory store and the log lines written meanwhile. One at a time; the
 // destructor destroys the director and restores the audio backend.
+//
+// An error line the test did not expect fails the running test when the
+// driver goes: a test expects a line by declaring it (expectError) or by
+// asking for it (logged, countLogged).
 class HeadlessDriver {
 public:
     static constexpr float FrameTime = 1.0f / 60.0f;
@@ -44,17 +49,34 @@ public:
 
     RecordingAudio& audio() const { return *m_Audio; }
     std::vector<std::string> logLines() const;
-    // Whether a line containing `text` was logged.
+    // Whether a line containing `text` was logged; such error lines are then expected.
     bool logged(const std::string& text) const;
     size_t countLogged(const std::string& text) const;
     void clearLog();
+    // Error lines containing `text`, before or after this call, are part of the test.
+    void expectError(const std::string& text);
+    // The error lines logged so far that nothing expected.
+    std::vector<std::string> unexpectedErrors() const;
 
 private:
+    struct Line {
+        LogLevel level;
+        std::string text;
+        // Asked for by the test.
+        bool seen = false;
+    };
+
+    bool isExpected(const Line& line) const;
+    void reportUnexpectedErrors() const;
+
     RecordingAudio* m_Audio = nullptr;
     std::unique_ptr<AudioBackend> m_PreviousAudio;
     int m_LogSink = 0;
     mutable std::mutex m_LogMutex;
-    std::vector<std::string> m_Log;
+    mutable std::vector<Line> m_Log;
+    // Error lines cleared from the log before anything asked for them.
+    std::vector<Line> m_ClearedErrors;
+    std::vector<std::string> m_ExpectedErrors;
 };
 
 } // namespace engine

@@ -7,14 +7,17 @@
 #include "Manager/StatusManager.h"
 #include "Manager/StringManager.h"
 #include "Menu/MenuTest.h"
+#include "StageInfo.h"
 #include "StageListLayer.h"
 #include "StartLayer.h"
 #include "engine/io/Device.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -38,11 +41,71 @@ void storeProgress()
     store.flush();
 }
 
+// The stars stored above for a stage at a speed.
+int storedStars(int sn, SpeedMode speed)
+{
+    switch (speed) {
+    case Speed2x:
+        return (sn + 1) % 4;
+    case SpeedSlow:
+        return sn % 2;
+    default:
+        return sn % 4;
+    }
+}
+
+// Lit stars are gold (1x, slow) or coral (2x); empty ones grey.
+bool isWarm(const engine::Color4B& c)
+{
+    return c.r > c.b + 60;
+}
+
+bool isGreen(const engine::Color4B& c)
+{
+    return c.g > c.r + 30 && c.g > c.b + 30;
+}
+
+bool isSkyBlue(const engine::Color4B& c)
+{
+    return c.b > c.r + 40 && c.b > 150;
+}
+
 } // namespace
 
 class Screens : public MenuTest {
 protected:
     void shoot(const std::string& name) { EXPECT_TRUE(saveScreen(name)) << name; }
+
+    // The splash under the sky and the game-services button over it.
+    void expectStartScreenDrawn()
+    {
+        StartLayer* start = startLayer();
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(isSkyBlue(screenPixel({20.0f, 1120.0f})));
+        EXPECT_GT(shareOfPixels(start->getGPGSButton(), isGreen), 0.4f);
+    }
+
+    // Each card's shown stars are lit as many as stored, the rest empty.
+    void expectStarsAsStored(SpeedMode speed, bool starsShown = true)
+    {
+        int probed = 0;
+        for (StageInfo* card : cards()) {
+            if (card->getStage() == nullptr) {
+                continue;
+            }
+            const int sn = card->getStage()->sn;
+            for (int i = 0; i < 3; ++i) {
+                engine::Sprite* star = card->getStar(i);
+                if (!star->isVisibleInTree()) {
+                    continue;
+                }
+                EXPECT_EQ(isWarm(screenPixel(worldCentre(star))), i < storedStars(sn, speed))
+                    << "stage " << sn << " star " << i;
+                ++probed;
+            }
+        }
+        EXPECT_EQ(probed > 0, starsShown);
+    }
 };
 
 TEST_F(Screens, Menus)
@@ -51,6 +114,7 @@ TEST_F(Screens, Menus)
     driver().runScene(StartLayer::createScene());
     step();
     shoot("start");
+    expectStartScreenDrawn();
 
     driver().runScene(StageListLayer::createScene(false, false, stageBySn(1), false, false, false));
     advance(1.0f);
@@ -58,15 +122,20 @@ TEST_F(Screens, Menus)
     ASSERT_NE(list, nullptr);
     for (int area = 1; area <= StageManager::getInstance()->getAreaCount(); ++area) {
         shoot("stagelist_area" + std::to_string(area));
+        SCOPED_TRACE(area);
+        // The special area's stages show a record or nothing instead.
+        expectStarsAsStored(Speed1x, area < StageManager::getInstance()->getAreaCount());
         tapNode(list->getAreaPage()->getRightArrow());
         advance(0.3f);
     }
 
     // Back on the first area: the stars at 2x, then at slow speed (one star each).
-    for (const char* speed : {"2x", "slow"}) {
+    for (const auto& [speed, mode] : {std::pair{"2x", Speed2x}, std::pair{"slow", SpeedSlow}}) {
         tapNode(list->getSpeedButton());
         step();
         shoot(std::string("stagelist_area1_") + speed);
+        SCOPED_TRACE(speed);
+        expectStarsAsStored(mode);
     }
 }
 
@@ -84,9 +153,11 @@ TEST_P(LanguageScreens, Menus)
     driver().runScene(StartLayer::createScene());
     step();
     shoot("start_" + language);
+    expectStartScreenDrawn();
     driver().runScene(StageListLayer::createScene(false, false, stageBySn(21), false, false, false));
     advance(1.0f);
     shoot("stagelist_area5_" + language);
+    expectStarsAsStored(Speed1x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageScreens, ::testing::Values("ja", "zh"));

@@ -3,6 +3,7 @@
 
 #include "Overlay/OverlayTest.h"
 
+#include "CoinInfo.h"
 #include "Combo.h"
 #include "EndLayer.h"
 #include "GameOverLayer.h"
@@ -11,12 +12,51 @@
 #include "Valkan.h"
 #include "VictoryLayer.h"
 
+#include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 
 #include <string>
 
 namespace {
+
+int brightness(const engine::Color4B& c)
+{
+    return c.r + c.g + c.b;
+}
+
+bool isGold(const engine::Color4B& c)
+{
+    return c.r > 180 && c.g > 120 && c.r > c.b + 80;
+}
+
+bool isGreen(const engine::Color4B& c)
+{
+    return c.g > c.r + 30 && c.g > c.b + 30;
+}
+
+bool isRed(const engine::Color4B& c)
+{
+    return c.r > c.g + 60 && c.r > c.b + 60;
+}
+
+bool isBlue(const engine::Color4B& c)
+{
+    return c.b > c.r + 60 && c.b > c.g + 20;
+}
+
+bool isPurple(const engine::Color4B& c)
+{
+    return c.r > c.g + 40 && c.b > c.g + 60;
+}
+
+bool isDark(const engine::Color4B& c)
+{
+    return brightness(c) < 30;
+}
+
+const engine::Vec2 SkySpot{320.0f, 1100.0f};
 
 class OverlayScreens : public OverlayTest {
 protected:
@@ -57,48 +97,102 @@ protected:
         }
     }
     void shoot(const std::string& name) { EXPECT_TRUE(shootScreen(name)) << name; }
+
+    // The backdrop's sky as it is without an overlay.
+    int clearSkyBrightness()
+    {
+        runBackdrop();
+        shoot("play_backdrop_clear");
+        return brightness(screenPixel(SkySpot));
+    }
+    // An overlay dims the play under it to less than half.
+    void expectDimmed(int clearSky) { EXPECT_LT(brightness(screenPixel(SkySpot)), clearSky / 2); }
+    // A button's or an icon's box, its rounded corners and shadow included.
+    void expectMostly(const engine::Node* node, bool (*colour)(const engine::Color4B&), const char* what)
+    {
+        EXPECT_GT(shareOfPixels(node, colour), 0.25f) << what;
+    }
+    // Lit stars are gold; the others are not.
+    void expectStars(const VictoryLayer* victory, int lit)
+    {
+        const std::vector<engine::Sprite*>& stars = victory->getStars();
+        for (size_t i = 0; i < stars.size(); ++i) {
+            if (stars[i]->isVisibleInTree()) {
+                EXPECT_EQ(isGold(screenPixel(worldCentre(stars[i]))), static_cast<int>(i) < lit) << "star " << i;
+            }
+        }
+    }
 };
 
 TEST_F(OverlayScreens, PauseAndGameOver)
 {
+    const int clearSky = clearSkyBrightness();
+    ASSERT_GT(clearSky, 300) << "the sky is drawn";
     runBackdrop(true);
     shoot("play_backdrop");
     advance(Combo::ShowDuration + 0.1f);
-    addOverlay(PauseLayer::create(m_Play));
+    PauseLayer* pause = PauseLayer::create(m_Play);
+    addOverlay(pause);
     shoot("overlay_pause");
+    expectDimmed(clearSky);
+    expectMostly(pause->getResumeButton(), isGreen, "resume");
+    expectMostly(pause->getGiveUpButton(), isRed, "give up");
 
     runBackdrop();
-    addOverlay(GameOverLayer::create(m_Play, false, 1234));
+    GameOverLayer* over = GameOverLayer::create(m_Play, false, 1234);
+    addOverlay(over);
     shoot("overlay_game_over");
+    expectDimmed(clearSky);
+    expectMostly(over->getRetryButton(), isBlue, "retry");
+    expectMostly(over->getWatchAdButton(), isPurple, "watch ad");
+    expectMostly(over->getExitButton(), isRed, "exit");
+    expectMostly(over->getCoinInfo()->getCoinIcon(), isGold, "coin");
 
     runBackdrop();
-    addOverlay(GameOverLayer::create(m_Play, true, 0));
+    GameOverLayer* adOut = GameOverLayer::create(m_Play, true, 0);
+    addOverlay(adOut);
     shoot("overlay_game_over_ad_out");
+    expectDimmed(clearSky);
+    expectMostly(adOut->getRetryButton(), isBlue, "retry");
+    expectMostly(adOut->getExitButton(), isRed, "exit");
 }
 
 TEST_F(OverlayScreens, VictoryForms)
 {
     for (const int stars : {1, 2, 3}) {
         runBackdrop();
-        addOverlay(VictoryLayer::createNormalVictory(stars, 150));
+        VictoryLayer* victory = VictoryLayer::createNormalVictory(stars, 150);
+        addOverlay(victory);
         advance(2.1f);
         shoot("overlay_victory_" + std::to_string(stars) + "star");
+        SCOPED_TRACE(stars);
+        expectStars(victory, stars);
+        expectMostly(victory->getCoinInfo()->getCoinIcon(), isGold, "coin");
     }
 
     StatusManager::getInstance()->setSpeedMode(SpeedSlow);
     runBackdrop();
-    addOverlay(VictoryLayer::createNormalVictory(1, 48));
+    VictoryLayer* slow = VictoryLayer::createNormalVictory(1, 48);
+    addOverlay(slow);
     advance(1.0f); // mid count-up
     shoot("overlay_victory_slow");
+    expectStars(slow, 1);
     StatusManager::getInstance()->setSpeedMode(Speed1x);
 
     runBackdrop();
-    addOverlay(VictoryLayer::createAdVictory());
+    VictoryLayer* adOut = VictoryLayer::createAdVictory();
+    addOverlay(adOut);
     shoot("overlay_victory_ad_out");
+    EXPECT_GT(shareOfPixels(adOut->getTitle(), isGold), 0.08f) << "title";
 
     runBackdrop();
-    addOverlay(VictoryLayer::createUnlimitVictory(62 * 60000 + 3045));
+    VictoryLayer* unlimited = VictoryLayer::createUnlimitVictory(62 * 60000 + 3045);
+    addOverlay(unlimited);
     shoot("overlay_victory_unlimited");
+    EXPECT_GT(shareOfPixels(unlimited->getTitle(), isGold), 0.08f) << "title";
+    EXPECT_GT(shareOfPixels(unlimited->getTimeLabel(), [](const engine::Color4B& c) { return brightness(c) > 450; }),
+              0.05f)
+        << "the time is written";
 }
 
 TEST_F(OverlayScreens, Ending)
@@ -110,7 +204,12 @@ TEST_F(OverlayScreens, Ending)
         advance(static_cast<float>(second - shown));
         shown = second;
         shoot("ending_" + std::to_string(second) + "s");
+        // Light words on black: neither a blank screen nor one left unblacked.
+        const float dark = shareOfPixels(runningScene(), isDark);
+        EXPECT_GT(dark, 0.6f) << second;
+        EXPECT_LT(dark, 0.995f) << second;
     }
+    EXPECT_GT(shareOfPixels(runningScene(), isGold), 0.02f) << "the last picture";
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST_F(BuffShop, ATapBuysWhatTheCoinsPayForAndASecondTapSellsIt)
     EXPECT_EQ(coins(), 60);
     EXPECT_EQ(board()->getInfoText()->getString(), "Power Up\nEvery strike deals 1 more damage.");
     EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity);
-    EXPECT_EQ(shield->getCostLabel()->getOpacity(), BuffInfo::AffordableOpacity);
+    EXPECT_EQ(shield->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity) << "bought, yet 60 coins are below 100";
 
     tapNode(shield->getSlotButton());
     EXPECT_FALSE(shield->isSelected());

@@ -9,6 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <filesystem>
 
 void GameHarness::SetUp()
@@ -53,6 +54,37 @@ bool GameHarness::saveScreen(const std::string& name)
     const std::filesystem::path folder = std::filesystem::path(KESTOMAR_BUILD_DIR) / "screens";
     std::filesystem::create_directories(folder);
     return m_Renderer->savePNG((folder / (name + ".png")).string());
+}
+
+engine::Color4B GameHarness::screenPixel(const engine::Vec2& at) const
+{
+    if (!m_Renderer) {
+        ADD_FAILURE() << "no rendering in this test";
+        return {};
+    }
+    return m_Renderer->readPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+float GameHarness::shareOfPixels(const engine::Node* node,
+                                 const std::function<bool(const engine::Color4B&)>& test) const
+{
+    if (!m_Renderer || node == nullptr) {
+        ADD_FAILURE() << "no rendering in this test, or no node";
+        return 0.0f;
+    }
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace({0.0f, 0.0f});
+    const engine::Vec2 b = node->convertToWorldSpace({size.width, size.height});
+    const int left = std::clamp(static_cast<int>(std::min(a.x, b.x)), 0, 640);
+    const int right = std::clamp(static_cast<int>(std::max(a.x, b.x)), 0, 640);
+    const int bottom = std::clamp(static_cast<int>(std::min(a.y, b.y)), 0, 1136);
+    const int top = std::clamp(static_cast<int>(std::max(a.y, b.y)), 0, 1136);
+    const std::vector<engine::Color4B> pixels = m_Renderer->readPixels(left, bottom, right - left, top - bottom);
+    if (pixels.empty()) {
+        return 0.0f;
+    }
+    const auto passing = std::count_if(pixels.begin(), pixels.end(), test);
+    return static_cast<float>(passing) / static_cast<float>(pixels.size());
 }
 
 void GameHarness::tapNode(const engine::Node* node)

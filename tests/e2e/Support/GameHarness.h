@@ -30,6 +30,11 @@ protected:
     // Draws the running scene now and saves it as <build>/screens/<name>.png.
     bool saveScreen(const std::string& name);
     engine::Renderer* renderer() const { return m_Renderer.get(); }
+    // A pixel of the frame drawn last, at a point in design units.
+    engine::Color4B screenPixel(const engine::Vec2& at) const;
+    // The share (0 to 1) of the pixels of a node's box on the frame drawn
+    // last that pass `test`; 0 for a box off the screen.
+    float shareOfPixels(const engine::Node* node, const std::function<bool(const engine::Color4B&)>& test) const;
 
     void advance(float seconds) { driver().advance(seconds); }
     void step(int frames = 1) { driver().step(frames); }

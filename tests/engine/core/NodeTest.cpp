@@ -116,7 +116,7 @@ TEST_F(NodeTest, TagsNamesAndRemoval)
     EXPECT_EQ(b->getParent(), nullptr);
 }
 
-TEST_F(NodeTest, AddingAChildTwiceIsRefusedWithAnAssertionLine)
+TEST_F(NodeTest, AddingAChildTwiceIsRefusedWithAnAssertionLineNamingTheCondition)
 {
     Node* a = Node::create();
     Node* b = Node::create();
@@ -125,7 +125,8 @@ TEST_F(NodeTest, AddingAChildTwiceIsRefusedWithAnAssertionLine)
     b->addChild(child);
     EXPECT_EQ(child->getParent(), a);
     EXPECT_EQ(b->getChildrenCount(), 0u);
-    EXPECT_TRUE(m_Driver.logged("function:addChild line:"));
+    EXPECT_EQ(m_Driver.countLogged("function:addChild line:"), 1u);
+    EXPECT_TRUE(m_Driver.logged("failed: child == nullptr || child->m_Parent == nullptr"));
 }
 
 TEST_F(NodeTest, OpacityCascadesOnlyWhenEnabled)

@@ -4,6 +4,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <memory>
+#include <vector>
+
 using namespace engine;
 using namespace rendertest;
 
@@ -215,4 +218,64 @@ TEST_F(SheetTest, SheetsSharingAPageByRelativePathShareOneTexture)
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/game/b.plist"));
     EXPECT_EQ(cache().getSpriteFrameByName("plain.png")->getTexture(),
               cache().getSpriteFrameByName("turned.png")->getTexture());
+}
+
+// Screens that overlap during a transition lease the same sheet: it stays
+// while any of them lives and leaves with the last, whichever order they go in.
+TEST_F(SheetTest, LeasedSheetLeavesWithItsLastUser)
+{
+    writeSheet("sheets/a.plist", {Plain});
+    SpriteFrameCache::SheetLease first = cache().leaseSheet("sheets/a.plist");
+    ASSERT_TRUE(first.isHeld());
+    auto second = std::make_unique<SpriteFrameCache::SheetLease>(cache().leaseSheet("sheets/a.plist"));
+    EXPECT_EQ(cache().getSheetUserCount("sheets/a.plist"), 2);
+
+    first.release();
+    first.release();
+    EXPECT_EQ(cache().getSheetUserCount("sheets/a.plist"), 1) << "a second release counts nothing";
+    EXPECT_TRUE(cache().hasSpriteFrame("plain.png"));
+
+    // A lease moved into a container is still one user.
+    std::vector<SpriteFrameCache::SheetLease> held;
+    held.push_back(std::move(*second));
+    second.reset();
+    EXPECT_EQ(cache().getSheetUserCount("sheets/a.plist"), 1);
+    EXPECT_TRUE(cache().hasSpriteFrame("plain.png"));
+
+    held.clear();
+    EXPECT_EQ(cache().getSheetUserCount("sheets/a.plist"), 0);
+    EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded("sheets/a.plist"));
+    EXPECT_FALSE(cache().hasSpriteFrame("plain.png"));
+
+    SpriteFrameCache::SheetLease again = cache().leaseSheet("sheets/a.plist");
+    EXPECT_TRUE(again.isHeld());
+    EXPECT_TRUE(cache().hasSpriteFrame("plain.png")) << "a sheet left by its users loads again";
+}
+
+// A sheet added for good outlives its leases; a lease that outlives its
+// sheet's removal, or the cache itself, must not take a later load with it.
+TEST_F(SheetTest, LeasesDoNotTakeWhatTheyDoNotHold)
+{
+    writeSheet("sheets/a.plist", {Plain});
+    writeSheet("sheets/b.plist", {Turned});
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/a.plist"));
+    cache().leaseSheet("sheets/a.plist").release();
+    EXPECT_TRUE(cache().hasSpriteFrame("plain.png")) << "added for good";
+
+    SpriteFrameCache::SheetLease stale = cache().leaseSheet("sheets/b.plist");
+    cache().removeSpriteFramesFromFile("sheets/b.plist");
+    SpriteFrameCache::SheetLease current = cache().leaseSheet("sheets/b.plist");
+    stale.release();
+    EXPECT_EQ(cache().getSheetUserCount("sheets/b.plist"), 1);
+    EXPECT_TRUE(cache().hasSpriteFrame("turned.png")) << "the stale lease belongs to the removed load";
+
+    SpriteFrameCache::destroyInstance();
+    current.release();
+    EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded("sheets/b.plist"));
+    SpriteFrameCache::SheetLease fresh = cache().leaseSheet("sheets/b.plist");
+    EXPECT_TRUE(fresh.isHeld());
+
+    SpriteFrameCache::SheetLease missing = cache().leaseSheet("sheets/never-written.plist");
+    EXPECT_FALSE(missing.isHeld());
+    EXPECT_EQ(cache().getSheetUserCount("sheets/never-written.plist"), 0);
 }

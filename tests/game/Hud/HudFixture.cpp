@@ -20,6 +20,9 @@ HudFixture::~HudFixture() = default;
 void HudFixture::SetUp()
 {
     GameTest::SetUp();
+    // Tests that draw the digits write their pictures; the others go without.
+    driver().expectError("Texture: cannot load image [res/stagelist/coin_num.png]");
+    driver().expectError("Texture: cannot load image [res/valkan/combo_num.png]");
     engine::Scene* scene = engine::Scene::create();
     m_Layer = engine::Layer::create();
     scene->addChild(m_Layer);

@@ -24,6 +24,9 @@ NpcFixture::~NpcFixture() = default;
 void NpcFixture::SetUp()
 {
     GameTest::SetUp();
+    // The world has no stage catalogue and no picture of the hit-point digits.
+    driver().expectError("StageManager.cpp function:loadAreas line:");
+    driver().expectError("Texture: cannot load image [res/npc/mob_blood_num.png]");
     destroyPlayManagers();
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     engine::Scene* scene = engine::Scene::create();

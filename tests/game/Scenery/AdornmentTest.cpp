@@ -227,6 +227,8 @@ TEST_F(AdornmentTest, RulesWithoutAnAdornmentSayWhereAndGoOn)
         const char* line;
         std::unique_ptr<AdornmentRule> (*make)();
     };
+    // Every call of a rule without its adornment says where it was.
+    driver().expectError("Classes/AdornmentRule/");
     const Case cases[] = {
         {"Classes/AdornmentRule/SideCover.cpp function:SideCover line:",
          [] { return std::unique_ptr<AdornmentRule>(new SideCover(nullptr)); }},

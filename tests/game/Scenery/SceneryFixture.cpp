@@ -56,6 +56,8 @@ void SceneryFixture::SetUp()
     ASSERT_TRUE(s_Surface->makeCurrent());
     destroySceneryManagers();
     engine::setRandomSeed(7);
+    // The world has no stage catalogue: the area is set by hand.
+    driver().expectError("StageManager.cpp function:loadAreas line:");
 
     const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
     engine::Texture* texture = engine::Texture::createWithRgba(pixels.data(), 4, 4);

@@ -112,11 +112,20 @@ TEST_F(ShopFixture, PricesDimWhileTheBalanceCannotPayThem)
 
     powerUp->setSelect(nullptr);
     EXPECT_EQ(StatusManager::getInstance()->getCoin(), 5);
-    EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::AffordableOpacity) << "a bought price stays lit";
+    EXPECT_TRUE(powerUp->isSelected());
+    EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity)
+        << "a bought price dims like any other once the coins left are below it";
     EXPECT_EQ(board->getSlot(4)->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity);
 
     StatusManager::getInstance()->addCoin(100);
     EXPECT_EQ(shield->getCostLabel()->getOpacity(), BuffInfo::AffordableOpacity);
+    EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::AffordableOpacity) << "selected, and paid for again";
+
+    // Selling it back gives its price back: lit again whatever the rest.
+    StatusManager::getInstance()->addCoin(-100);
+    powerUp->setSelect(nullptr);
+    EXPECT_FALSE(powerUp->isSelected());
+    EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::AffordableOpacity);
 }
 
 TEST_F(ShopFixture, InDebugModeBuffsAreFreeAndTheSelectionSimplyToggles)

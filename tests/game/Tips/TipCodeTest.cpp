@@ -41,6 +41,8 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        // The pages are built without their pictures; only the taps matter here.
+        driver().expectError("Texture: cannot load image [res/");
         m_Chooser = TipSelectPage::create(&m_Leaves);
         ASSERT_NE(m_Chooser.get(), nullptr);
     }

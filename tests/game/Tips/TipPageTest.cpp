@@ -38,7 +38,15 @@ Buttons shown(const TipPage* page)
             page->getNextButton()->isVisible(), page->getBackButton()->isVisible()};
 }
 
-using TipPageTest = GameTest;
+class TipPageTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        // The pages are built without their pictures; only their buttons matter here.
+        driver().expectError("Texture: cannot load image [res/");
+    }
+};
 
 } // namespace
 

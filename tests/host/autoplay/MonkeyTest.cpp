@@ -132,6 +132,7 @@ TEST_F(MonkeyTest, AnErrorInTheLogStopsItWithTheSeedAndTheEvent)
 {
     engine::Scene* scene = engine::Scene::create();
     addButton(scene, {320, 568}, {400, 600}, [] { engine::logAssertion("Classes/Fake.cpp", "click", 7); });
+    m_Driver->expectError("Classes/Fake.cpp function:click line:7");
     m_Driver->runScene(scene);
 
     EXPECT_EQ(runMonkey(1000, 5), 1);
