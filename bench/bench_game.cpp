@@ -39,11 +39,11 @@
 
 #include <sys/resource.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -189,8 +189,7 @@ void report(const char* title, const std::vector<Frame>& frames)
     std::printf("  quads        median %.0f  max %.0f;  pixels covered median %.2f  max %.2f screens\n",
                 percentile(quads, 0.5), percentile(quads, 1.0), percentile(cover, 0.5), percentile(cover, 1.0));
     std::printf("  allocations per frame: own median %.0f  max %.0f  (%.0f in all);  driver median %.0f  max %.0f\n",
-                percentile(own, 0.5), percentile(own, 1.0), ownTotal, percentile(driver, 0.5),
-                percentile(driver, 1.0));
+                percentile(own, 0.5), percentile(own, 1.0), ownTotal, percentile(driver, 0.5), percentile(driver, 1.0));
 }
 
 void reportPerSecond(const std::vector<Frame>& frames)
@@ -389,8 +388,8 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     char title[160];
-    std::snprintf(title, sizeof(title), "stage %d, seed %u, %s, play seconds %.0f to %.0f", options.stage,
-                  options.seed, window ? "window" : "headless", options.skip, options.skip + options.seconds);
+    std::snprintf(title, sizeof(title), "stage %d, seed %u, %s, play seconds %.0f to %.0f", options.stage, options.seed,
+                  window ? "window" : "headless", options.skip, options.skip + options.seconds);
     report(title, frames);
     std::printf("  peak resident memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     printMemory();

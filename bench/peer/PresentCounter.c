@@ -35,8 +35,7 @@ __attribute__((destructor)) static void report(void)
     if (!file) {
         return;
     }
-    const double seconds =
-        (double)(g_Last.tv_sec - g_First.tv_sec) + (double)(g_Last.tv_nsec - g_First.tv_nsec) * 1e-9;
+    const double seconds = (double)(g_Last.tv_sec - g_First.tv_sec) + (double)(g_Last.tv_nsec - g_First.tv_nsec) * 1e-9;
     fprintf(file, "%lu %.6f\n", g_Frames - 1, seconds);
     fclose(file);
 }

@@ -60,8 +60,7 @@ struct DriverScope {
     DriverScope& operator=(const DriverScope&) = delete;
 };
 
-template <typename F>
-F real(F, const char* name)
+template <typename F> F real(F, const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
@@ -216,8 +215,8 @@ PROBE_WRAP(void, glBufferSubData, (GLenum t, GLintptr o, GLsizeiptr s, const voi
 PROBE_WRAP(void, glClear, (GLbitfield m), (m))
 PROBE_WRAP(void, glFinish, (), ())
 PROBE_WRAP(void, glFlush, (), ())
-PROBE_WRAP(void, glCopyTexSubImage2D,
-           (GLenum t, GLint l, GLint xo, GLint yo, GLint x, GLint y, GLsizei w, GLsizei h), (t, l, xo, yo, x, y, w, h))
+PROBE_WRAP(void, glCopyTexSubImage2D, (GLenum t, GLint l, GLint xo, GLint yo, GLint x, GLint y, GLsizei w, GLsizei h),
+           (t, l, xo, yo, x, y, w, h))
 PROBE_WRAP(void, glTexImage2D,
            (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty, const void* p),
            (t, l, i, w, h, b, f, ty, p))

@@ -60,12 +60,23 @@ TEST_F(SteadyPlayAllocationTest, FramesWithoutNewObjectsAllocateNothing)
         probe::traceOwnAllocations(trace);
         const uint64_t before = probe::counts().ownAllocations;
         switch (frame % 24) {
-        case 0: driver().touchBegin(gestures[frame / 24 % 2]); break;
-        case 1: driver().touchEnd(gestures[frame / 24 % 2]); break;
-        case 12: driver().touchBegin({320.0f, GestureY}); break;
-        case 14: driver().touchMove({250.0f, GestureY}); break;
-        case 16: driver().touchEnd({180.0f, GestureY}); break;
-        default: break;
+        case 0:
+            driver().touchBegin(gestures[frame / 24 % 2]);
+            break;
+        case 1:
+            driver().touchEnd(gestures[frame / 24 % 2]);
+            break;
+        case 12:
+            driver().touchBegin({320.0f, GestureY});
+            break;
+        case 14:
+            driver().touchMove({250.0f, GestureY});
+            break;
+        case 16:
+            driver().touchEnd({180.0f, GestureY});
+            break;
+        default:
+            break;
         }
         step();
         const uint64_t made = probe::counts().ownAllocations - before;

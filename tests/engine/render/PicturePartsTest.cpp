@@ -1,8 +1,8 @@
 #include "RenderTestSupport.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/LayerColor.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,12 +49,12 @@ TEST_F(RenderTest, OpaqueRegionsIncludeTheRingLinearFilteringReaches)
         bool opaque;
     };
     const Case cases[] = {
-        {Rect(0, 0, 16, 16), false},   // holds the translucent texel
-        {Rect(0, 0, 8, 8), false},     // its ring reaches (8, 8)
-        {Rect(0, 0, 7, 7), true},      // the ring ends at (7, 7)
-        {Rect(10, 10, 6, 6), true},    // up to the texture's edge
-        {Rect(9, 0, 7, 16), false},    // the ring reaches column 8
-        {Rect(0, 0, 0, 4), false},     // empty
+        {Rect(0, 0, 16, 16), false}, // holds the translucent texel
+        {Rect(0, 0, 8, 8), false},   // its ring reaches (8, 8)
+        {Rect(0, 0, 7, 7), true},    // the ring ends at (7, 7)
+        {Rect(10, 10, 6, 6), true},  // up to the texture's edge
+        {Rect(9, 0, 7, 16), false},  // the ring reaches column 8
+        {Rect(0, 0, 0, 4), false},   // empty
     };
     for (const Case& c : cases) {
         EXPECT_EQ(texture->isOpaque(c.rect), c.opaque)
