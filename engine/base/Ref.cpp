@@ -9,13 +9,19 @@ namespace engine {
 
 namespace {
 std::atomic<int64_t> g_LiveRefs{0};
+std::atomic<uint64_t> g_MadeRefs{0};
 }
 
-Ref::Ref() { ++g_LiveRefs; }
+Ref::Ref()
+{
+    ++g_LiveRefs;
+    g_MadeRefs.fetch_add(1, std::memory_order_relaxed);
+}
 
 Ref::~Ref() { --g_LiveRefs; }
 
 int64_t Ref::liveCount() { return g_LiveRefs.load(); }
+uint64_t Ref::madeCount() { return g_MadeRefs.load(); }
 
 void Ref::retain()
 {

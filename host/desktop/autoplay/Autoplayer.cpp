@@ -78,11 +78,11 @@ std::string clock(double seconds)
 
 } // namespace
 
-std::vector<Autoplayer::Task> Autoplayer::campaign(int until)
+std::vector<Autoplayer::Task> Autoplayer::campaign(int until, int from)
 {
     std::vector<Task> tasks;
     const int last = until > 0 ? std::min(until, FinalStage) : FinalStage;
-    for (int sn = FirstStage; sn <= last; ++sn) {
+    for (int sn = std::max(from, FirstStage); sn <= last; ++sn) {
         tasks.push_back({sn, Speed1x, false});
     }
     if (until > 0) {
@@ -97,10 +97,9 @@ std::vector<Autoplayer::Task> Autoplayer::campaign(int until)
 }
 
 Autoplayer::Autoplayer(const AutoplayOptions& options)
-    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack),
-      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until))
+    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery, options.drawFrame), m_Input(options.hooks.pressBack),
+      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until, options.from)), m_CheckedFreshSave(options.from > FirstStage)
 {
-    std::erase_if(m_Tasks, [&options](const Task& task) { return task.stage < options.from; });
 }
 
 const Autoplayer::Task* Autoplayer::currentTask() const
@@ -142,15 +141,22 @@ std::optional<int> Autoplayer::advance()
     if (outcome == Outcome::NoGame) {
         return 2;
     }
-    frame();
+    if (!frame()) {
+        return 0;
+    }
     return std::nullopt;
 }
 
-void Autoplayer::frame()
+bool Autoplayer::frame()
 {
     m_Finger.step(m_Now);
+    if (m_Options.beforeFrame) {
+        m_Options.beforeFrame();
+    }
     m_Stepper.frame();
+    const bool more = !m_Options.afterFrame || m_Options.afterFrame(m_Screen == Screen::Playing);
     m_Now = m_Stepper.now();
+    return more;
 }
 
 Autoplayer::Outcome Autoplayer::fail(const std::string& why)
@@ -289,7 +295,7 @@ Autoplayer::Outcome Autoplayer::onAreaPage()
         return Outcome::Running;
     }
     const auto& cards = page->getStageInfoList()->getStageInfos();
-    if (!m_CheckedFreshSave && m_Options.from <= FirstStage) {
+    if (!m_CheckedFreshSave) {
         m_CheckedFreshSave = true;
         const bool laterStageOpen = std::any_of(cards.begin(), cards.end(), [](StageInfo* card) {
             return card->getStage() != nullptr && card->getStage()->sn > FirstStage &&

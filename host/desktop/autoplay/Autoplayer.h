@@ -39,7 +39,7 @@ public:
     std::optional<int> advance();
 
     // The stages in the order they are played.
-    static std::vector<Task> campaign(int until);
+    static std::vector<Task> campaign(int until, int from = 1);
 
 private:
     enum class Outcome { Running, Done, Failed, NoGame };
@@ -51,7 +51,8 @@ private:
         bool letGo = false;
     };
 
-    void frame();
+    // False when the frame hook ends the run.
+    bool frame();
     Outcome step();
     Outcome fail(const std::string& why);
     void enter(Screen screen);

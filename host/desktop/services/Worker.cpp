@@ -194,7 +194,8 @@ void Worker::stepAll(std::chrono::nanoseconds elapsed)
     // until a whole pass runs nothing.
     for (bool ran = true; ran;) {
         ran = false;
-        std::vector<Worker*> workers;
+        // Kept between frames: stepping allocates nothing once it has its size.
+        static std::vector<Worker*> workers;
         {
             std::lock_guard lock(s_RegistryMutex);
             workers = s_Registry;
