@@ -1,8 +1,9 @@
 # Warnings and sanitizers for the project's own targets. Third-party headers
 # come in as SYSTEM includes so -Werror only judges our code.
+option(KESTOMAR_WERROR "Warnings fail the build" ON)
 add_library(kestomar_options INTERFACE)
 target_compile_options(kestomar_options INTERFACE
-  -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wconversion -Wno-unused-parameter
+  -Wall -Wextra $<$<BOOL:${KESTOMAR_WERROR}>:-Werror> -Wshadow -Wnon-virtual-dtor -Wconversion -Wno-unused-parameter
   # GCC 12 reports impossible overlaps inside libstdc++'s string code when
   # optimising (its bug 105329); the warning says nothing about our code there.
   $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
@@ -14,6 +15,10 @@ if(KESTOMAR_SANITIZE)
   string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${_san})
+endif()
+if(KESTOMAR_FUZZ)
+  # Coverage for libFuzzer everywhere; only the fuzz programs link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Adds a GoogleTest executable made of every source in a folder but those in

@@ -19,6 +19,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -335,7 +336,8 @@ int Npc::calcHpLabelNum() const
     if (isPushableKind(m_Kind)) {
         return m_Hp;
     }
-    int attack = StatusManager::getInstance()->getAttack();
+    // Wide, so that no hit points and attack the data allow can overflow.
+    long long attack = StatusManager::getInstance()->getAttack();
     const BuffManager* buffs = BuffManager::getInstance();
     if (buffs->isPowerUpActive()) {
         attack += buffs->getBuffValueByType(Buff::TypePowerUp).asInt();
@@ -343,7 +345,7 @@ int Npc::calcHpLabelNum() const
     if (attack <= 0) {
         return m_Hp;
     }
-    return (m_Hp + attack - 1) / attack;
+    return static_cast<int>((static_cast<long long>(m_Hp) + attack - 1) / attack);
 }
 
 void Npc::refreshHpLabel()
@@ -421,14 +423,18 @@ void Npc::setFlipX(bool flip)
 void Npc::sprayCoin()
 {
     StatusManager* status = StatusManager::getInstance();
-    int coins = m_MaxHp * m_CoinMultiplier * 10;
-    coins = static_cast<int>(static_cast<float>(coins) * (status->getComboAddition() + 1.0f));
+    // Each step truncates, as the rule says; kept wide and within the
+    // balance's cap so that no product can overflow.
+    const auto truncated = [](double value) {
+        return std::trunc(std::clamp(value, 0.0, static_cast<double>(StatusManager::MaxCoin)));
+    };
+    double coins = truncated(static_cast<double>(m_MaxHp) * m_CoinMultiplier * 10.0);
+    coins = truncated(coins * static_cast<double>(status->getComboAddition() + 1.0f));
     const BuffManager* buffs = BuffManager::getInstance();
     if (buffs->isSpeedUpActive()) {
-        coins = static_cast<int>(static_cast<float>(coins) *
-                                 buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat());
+        coins = truncated(coins * static_cast<double>(buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat()));
     }
-    status->addCoin(coins);
+    status->addCoin(static_cast<int>(coins));
 
     const float scale = getScaleY();
     for (engine::Sprite* coin : m_Coins) {

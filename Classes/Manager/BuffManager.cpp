@@ -14,7 +14,15 @@
 #include "Manager/StatusManager.h"
 #include "Util/CellReader.h"
 #include "Util/CsvParser.h"
+#include "Util/SafeNumber.h"
 #include "engine/base/Log.h"
+
+namespace {
+
+// Far above the stars the whole game has to give.
+constexpr int MaxUnlockStars = 999;
+
+} // namespace
 
 BuffManager* BuffManager::m_Instance = nullptr;
 
@@ -87,10 +95,10 @@ void BuffManager::loadBuffData()
         buff->setUnlockCondition(cell);
         engine::log("data[%d][3]:%s, unlockCondition:%s", i, cell.c_str(), buff->getUnlockCondition().c_str());
         cell = csv.getData(i, 4);
-        buff->setUnlockStarCount(reader.toInt(cell));
+        buff->setUnlockStarCount(SafeNumber::inRange(reader.toInt(cell), 0, MaxUnlockStars, "buff_list unlockStarCount"));
         engine::log("data[%d][4]:%s, unlockStarCount:%d", i, cell.c_str(), buff->getUnlockStarCount());
         cell = csv.getData(i, 5);
-        buff->setCost(reader.toInt(cell));
+        buff->setCost(SafeNumber::inRange(reader.toInt(cell), 0, StatusManager::MaxCoin, "buff_list cost"));
         engine::log("data[%d][5]:%s, cost:%d", i, cell.c_str(), buff->getCost());
         cell = csv.getData(i, 6);
         buff->setIconName(cell);

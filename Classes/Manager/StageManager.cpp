@@ -5,10 +5,12 @@
 #include "Util/CellReader.h"
 #include "Util/ConstValue.h"
 #include "Util/CsvParser.h"
+#include "Util/SafeNumber.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -147,7 +149,8 @@ void StageManager::loadAreas()
         };
         for (const Count& count : Counts) {
             cell = csv.getData(row, count.column);
-            data.get()->*count.member = reader.toInt(cell);
+            data.get()->*count.member =
+                SafeNumber::inRange(reader.toInt(cell), 0, MaxSceneryCount, std::string("area_list ") + count.field);
             engine::log("data[%d][%d]:%s, %s:%d", row, count.column, cell.c_str(), count.field,
                         data.get()->*count.member);
         }
@@ -336,7 +339,7 @@ int StageManager::getStarCountByStage(const Stage* stage, SpeedMode mode) const
     if (stage == nullptr) {
         return 0;
     }
-    return engine::UserDefault::getInstance().getIntegerForKey(starKey(stage->sn, mode), 0);
+    return SafeNumber::readStored(starKey(stage->sn, mode), 0, 0, MaxStarsPerStage);
 }
 
 void StageManager::setStarCountByStage(const Stage* stage, int stars, SpeedMode mode)
@@ -349,11 +352,11 @@ void StageManager::setStarCountByStage(const Stage* stage, int stars, SpeedMode 
 
 int StageManager::sumStars(SpeedMode mode) const
 {
-    int total = 0;
+    long long total = 0;
     for (const Stage* stage : m_StageList) {
         total += getStarCountByStage(stage, mode);
     }
-    return total;
+    return SafeNumber::inRange(total, 0, INT_MAX, "star total");
 }
 
 int StageManager::getTotal1xStarCount(bool real) const
@@ -378,13 +381,13 @@ int StageManager::getTotalStarCount(bool real) const
 
 int StageManager::getAreaStarCount(int areaSn, SpeedMode mode) const
 {
-    int total = 0;
+    long long total = 0;
     for (const Stage* stage : m_StageList) {
         if (stage->areaSn == areaSn) {
             total += getStarCountByStage(stage, mode);
         }
     }
-    return total;
+    return SafeNumber::inRange(total, 0, INT_MAX, "area star total");
 }
 
 int StageManager::updateStar(Stage* stage, SpeedMode mode)

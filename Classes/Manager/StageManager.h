@@ -27,6 +27,10 @@ public:
     static constexpr int AdOutStageSn = 27;
     static constexpr int SpecialAreaSn = 6;
     static constexpr int AreaFullStarCount = 15;
+    // Bounds of numbers read from the store and the data files.
+    static constexpr int MaxStarsPerStage = 3;
+    static constexpr int MaxSceneryCount = 64;
+    static constexpr int MaxHp = 9999;
 
     static StageManager* getInstance();
     static void destroyInstance();

@@ -15,6 +15,7 @@
 #include "Util/CellReader.h"
 #include "Util/ConstValue.h"
 #include "Util/CsvParser.h"
+#include "Util/SafeNumber.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
@@ -198,7 +199,7 @@ float StageManager::setStageDataByParsingCsv(const std::string& path, float star
         engine::log("data[%d][2]:%s, track:%d", i, cell.c_str(), data->track);
 
         cell = csv.getData(i, 3);
-        data->hp = reader.toInt(cell);
+        data->hp = SafeNumber::inRange(reader.toInt(cell), 1, MaxHp, path + " hp");
         engine::log("data[%d][3]:%s, hp:%d", i, cell.c_str(), data->hp);
 
         if (columns >= 5) {

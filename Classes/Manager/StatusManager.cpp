@@ -4,6 +4,7 @@
 #include "Manager/StageManager.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "Util/SafeNumber.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -235,17 +236,18 @@ void StatusManager::save()
 void StatusManager::load()
 {
     const engine::UserDefault& s = store();
-    m_Coin = s.getIntegerForKey("coin", 0);
+    m_Coin = SafeNumber::readStored("coin", 0, 0, MaxCoin);
     sendEvent("coin_modify");
 
     m_AdOutStageClear = s.getBoolForKey("ad_out_clear", false);
-    m_UnlimitChallengeRecord = s.getIntegerForKey("record", 0);
+    m_UnlimitChallengeRecord = SafeNumber::readStored("record", 0, 0, INT_MAX);
     m_SpeedModeUnlocked = s.getBoolForKey("speed_mode_unlock", false);
-    m_SpeedMode = static_cast<SpeedMode>(s.getIntegerForKey("speed_mode", Speed1x));
-    m_LatestAreaIndex = s.getIntegerForKey("latest_area_index", 0);
-    m_PermanentKill = s.getIntegerForKey("permanent_kill", 0);
-    m_PermanentChallengeUnlimit = s.getIntegerForKey("permanent_challenge_unlimit", 0);
-    m_PermanentDead = s.getIntegerForKey("permanent_dead", 0);
+    m_SpeedMode = static_cast<SpeedMode>(SafeNumber::readStored("speed_mode", Speed1x, Speed1x, SpeedSlow));
+    // Checked against the area count where it is used.
+    m_LatestAreaIndex = SafeNumber::readStored("latest_area_index", 0, 0, INT_MAX);
+    m_PermanentKill = SafeNumber::readStored("permanent_kill", 0, 0, INT_MAX);
+    m_PermanentChallengeUnlimit = SafeNumber::readStored("permanent_challenge_unlimit", 0, 0, INT_MAX);
+    m_PermanentDead = SafeNumber::readStored("permanent_dead", 0, 0, INT_MAX);
     m_GPGSOff = s.getBoolForKey("gpgs_off", false);
 
     if (isSlowModeUnlocked() && !isSlowModeTipShowed()) {

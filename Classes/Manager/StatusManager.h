@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Util/SafeNumber.h"
+
 #include "Manager/SpeedMode.h"
 
 #include <string>
@@ -70,11 +72,15 @@ public:
     bool isDebug() const;
 
     // --- Lifetime counters ---
-    void incrementPermanentKill() { ++m_PermanentKill; }
+    // The lifetime counters stop at their largest value.
+    void incrementPermanentKill() { m_PermanentKill = SafeNumber::saturatingIncrement(m_PermanentKill); }
     int getPermanentKill() const { return m_PermanentKill; }
-    void incrementPermanentChallengeUnlimit() { ++m_PermanentChallengeUnlimit; }
+    void incrementPermanentChallengeUnlimit()
+    {
+        m_PermanentChallengeUnlimit = SafeNumber::saturatingIncrement(m_PermanentChallengeUnlimit);
+    }
     int getPermanentChallengeUnlimit() const { return m_PermanentChallengeUnlimit; }
-    void incrementPermanentDead() { ++m_PermanentDead; }
+    void incrementPermanentDead() { m_PermanentDead = SafeNumber::saturatingIncrement(m_PermanentDead); }
     int getPermanentDead() const { return m_PermanentDead; }
 
     void save();

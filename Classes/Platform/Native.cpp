@@ -71,6 +71,11 @@ HostActivity* Native::getHostActivity()
     return s_Host.load();
 }
 
+void Native::setHostHandles(const HostHandles& handles)
+{
+    s_Handles = handles;
+}
+
 HostHandles Native::getHostHandles()
 {
     return s_Handles;

@@ -28,6 +28,9 @@ public:
     // Not owned; null uninstalls. The handles go to the kits untouched.
     static void setHostActivity(HostActivity* host, const HostHandles& handles = {});
     static HostActivity* getHostActivity();
+    // Replaces the handles only, keeping the registered delegate: on a phone
+    // the activity and the main thread's environment come after the host.
+    static void setHostHandles(const HostHandles& handles);
     static HostHandles getHostHandles();
 
     // --- Rewarded advertisements ---

@@ -3,6 +3,7 @@
 #include "engine/io/FileUtils.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -50,7 +51,9 @@ CsvParser::CsvParser(const std::string& path)
 
 void CsvParser::parse(const std::string& text)
 {
-    size_t begin = 0;
+    // Many editors start a UTF-8 file with a byte-order mark; it is no part of the first cell.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    size_t begin = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     while (begin < text.size()) {
         size_t end = text.find('\n', begin);
         if (end == std::string::npos) {

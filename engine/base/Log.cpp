@@ -35,13 +35,19 @@ const char* levelName(LogLevel level)
     return "?";
 }
 
+// Errors are for whoever runs the program, not only for debugging.
+bool toStderr(const LogState& s, LogLevel level)
+{
+    return s.toStderr || level >= LogLevel::Error;
+}
+
 void emit(LogLevel level, const char* format, va_list args)
 {
     LogState& s = state();
     {
         // Lines nobody will read cost no formatting and no allocation.
         std::lock_guard lock(s.mutex);
-        if (level < s.level || (!s.toStderr && s.sinks.empty())) {
+        if (level < s.level || (!toStderr(s, level) && s.sinks.empty())) {
             return;
         }
     }
@@ -60,7 +66,7 @@ void emit(LogLevel level, const char* format, va_list args)
     }
 
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) {
+    if (toStderr(s, level)) {
         std::fprintf(stderr, "[%s] %s\n", levelName(level), text);
     }
     if (!s.sinks.empty()) {

@@ -19,7 +19,8 @@ void removeLogSink(int id);
 // Lines below this level are dropped before reaching any sink.
 void setLogLevel(LogLevel level);
 LogLevel getLogLevel();
-// Whether the default stderr sink writes; sinks added with addLogSink always see every line.
+// Whether the default stderr sink writes lines below the error level (error
+// lines always reach stderr); sinks added with addLogSink see every line.
 void setLogToStderr(bool enabled);
 
 // Logs "<file> function:<name> line:<n>", then " failed: <condition>" when

@@ -1,11 +1,15 @@
 #include "engine/io/UserDefault.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/StoreFiles.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -15,7 +19,6 @@ namespace {
 
 enum Kind { KindBool = 0, KindInteger = 1, KindFloat = 2 };
 
-constexpr const char* FileName = "UserDefault.sqlite";
 constexpr const char* MemoryPath = ":memory:";
 // Only this process writes the file; a short wait covers a second instance
 // of the game without freezing a frame for long.
@@ -67,35 +70,138 @@ UserDefault::~UserDefault()
 bool UserDefault::openFolder(const std::string& folder)
 {
     close();
+    m_Folder = folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string path = (std::filesystem::path(folder) / FileName).string();
     if (ec) {
-        logAt(LogLevel::Error, "UserDefault: cannot create the folder of [%s]: %s", path.c_str(), ec.message().c_str());
-        openInMemory();
+        unsaved("cannot create the save folder: " + ec.message());
         return false;
     }
-    if (!openDatabase(path.c_str())) {
-        openInMemory();
+    if (m_Lock.acquire(folder) == FolderLock::Result::Busy) {
+        m_State = State::Busy;
+        logAt(LogLevel::Warning, "UserDefault: the save folder [%s] is in use by another program", folder.c_str());
         return false;
     }
-    loadAll();
+    const std::string database = StoreFiles(folder).database();
+    if (::access(folder.c_str(), W_OK) != 0 ||
+        (std::filesystem::exists(database, ec) && ::access(database.c_str(), W_OK) != 0)) {
+        openReadOnly(folder, std::strerror(errno));
+        return false;
+    }
+    return openChecked(folder);
+}
+
+bool UserDefault::openChecked(const std::string& folder)
+{
+    const StoreFiles files(folder);
+    files.removeLeftovers();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(files.database(), ec)) {
+        // Only a kill between moving a damaged file aside and restoring the
+        // backup leaves a backup without its database.
+        std::string error;
+        if (fs::exists(files.backup(), ec) && StoreFiles::checkFile(files.backup()).empty() &&
+            files.restoreBackup(error)) {
+            notify("The saved progress in " + folder + " was missing; the backup taken at the last start was restored.");
+        }
+    } else if (const std::string problem = checkDatabase(files.database()); !problem.empty()) {
+        std::string error;
+        const std::string aside = files.moveAside(error);
+        if (aside.empty()) {
+            unsaved("the saved progress cannot be used (" + problem + ") nor moved aside (" + error + ")");
+            return false;
+        }
+        std::string outcome = " A new save was started.";
+        if (fs::exists(files.backup(), ec)) {
+            const std::string backupProblem = StoreFiles::checkFile(files.backup());
+            if (backupProblem.empty() && files.restoreBackup(error)) {
+                outcome = " The backup taken at the last start was restored.";
+            } else {
+                outcome = " The backup could not be used either (" + (backupProblem.empty() ? error : backupProblem) +
+                          "); a new save was started.";
+            }
+        }
+        notify("The saved progress in " + folder + " could not be used (" + problem + "). It was moved to " + aside +
+               "." + outcome);
+    }
+    if (!openDatabase(files.database().c_str()) || !loadAll()) {
+        unsaved(m_Db != nullptr ? std::string(sqlite3_errmsg(m_Db)) : m_OpenError);
+        return false;
+    }
+    std::string error;
+    if (!files.writeBackup(m_Db, error)) {
+        logAt(LogLevel::Warning, "UserDefault: %s", error.c_str());
+    }
+    m_State = State::Opened;
     return true;
+}
+
+void UserDefault::openReadOnly(const std::string& folder, const std::string& reason)
+{
+    namespace fs = std::filesystem;
+    const StoreFiles files(folder);
+    std::error_code ec;
+    // Reading a store in WAL mode writes beside it, so a copy is read instead.
+    std::string scratch = (fs::temp_directory_path(ec) / "kestomar-save-XXXXXX").string();
+    bool loaded = false;
+    if (fs::exists(files.database(), ec) && ::mkdtemp(scratch.data()) != nullptr) {
+        const std::string copy = scratch + "/" + fs::path(files.database()).filename().string();
+        fs::copy_file(files.database(), copy, ec);
+        if (!ec && fs::exists(files.database() + "-wal")) {
+            fs::copy_file(files.database() + "-wal", copy + "-wal", ec);
+        }
+        loaded = !ec && checkDatabase(copy).empty() && openDatabase(copy.c_str()) && loadAll();
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        fs::remove_all(scratch, ec);
+    }
+    if (!loaded && StoreFiles::checkFile(files.backup()).empty()) {
+        m_Values.clear();
+        loaded = openDatabase(files.backup().c_str(), true) && loadAll();
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+    }
+    if (!loaded) {
+        m_Values.clear();
+    }
+    openDatabase(MemoryPath);
+    m_State = State::ReadOnly;
+    m_ToldUnsaved = true;
+    notify("The save folder " + folder + " cannot be written (" + reason + "): " +
+           (loaded ? "your progress was loaded, but new progress will not be kept."
+                   : "no saved progress could be read, and new progress will not be kept."));
+}
+
+void UserDefault::unsaved(const std::string& reason)
+{
+    sqlite3_close(m_Db);
+    m_Db = nullptr;
+    m_Values.clear();
+    openDatabase(MemoryPath);
+    m_State = State::InMemory;
+    m_ToldUnsaved = true;
+    notify("progress cannot be saved: " + reason + " (save folder " + m_Folder +
+           "); this session's progress will not be kept.");
 }
 
 void UserDefault::openInMemory()
 {
     close();
     openDatabase(MemoryPath);
+    m_State = State::InMemory;
 }
 
-bool UserDefault::openDatabase(const char* path)
+bool UserDefault::openDatabase(const char* path, bool readOnly)
 {
     m_FilePath = path;
-    if (sqlite3_open_v2(path, &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const char* setup = readOnly ? "" : Setup;
+    if (sqlite3_open_v2(path, &m_Db, flags, nullptr) != SQLITE_OK ||
         sqlite3_busy_timeout(m_Db, BusyTimeoutMs) != SQLITE_OK ||
-        sqlite3_exec(m_Db, Setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_Db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         logError("cannot open");
+        m_OpenError = m_Db != nullptr ? sqlite3_errmsg(m_Db) : "out of memory";
         sqlite3_close(m_Db); // a failed open still hands back a handle
         m_Db = nullptr;
         m_FilePath.clear();
@@ -107,19 +213,52 @@ bool UserDefault::openDatabase(const char* path)
 void UserDefault::close()
 {
     flush();
+    if (!m_Pending.empty() && m_State == State::Opened && !m_ToldUnsaved) {
+        // The last chance has gone: whatever the reason, the player must know.
+        notify("progress cannot be saved: " + m_LastFlushError + " (save folder " + m_Folder + ")");
+    }
     sqlite3_close(m_Db);
     m_Db = nullptr;
+    m_Lock.release();
     m_FilePath.clear();
+    m_Folder.clear();
+    m_LastFlushError.clear();
+    m_State = State::Closed;
+    m_FailedFlushes = 0;
+    m_ToldUnsaved = false;
     m_Values.clear();
     m_Pending.clear();
 }
 
-void UserDefault::loadAll()
+void UserDefault::setNoticeHandler(NoticeHandler handler)
+{
+    m_NoticeHandler = std::move(handler);
+    if (!m_NoticeHandler) {
+        return;
+    }
+    std::vector<std::string> queued;
+    queued.swap(m_Notices);
+    for (const std::string& message : queued) {
+        m_NoticeHandler(message);
+    }
+}
+
+void UserDefault::notify(const std::string& message)
+{
+    logAt(LogLevel::Error, "UserDefault: %s", message.c_str());
+    if (m_NoticeHandler) {
+        m_NoticeHandler(message);
+    } else {
+        m_Notices.push_back(message);
+    }
+}
+
+bool UserDefault::loadAll()
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_Db, "SELECT key, kind, value FROM kv", -1, &stmt, nullptr) != SQLITE_OK) {
         logError("cannot read");
-        return;
+        return false;
     }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -153,6 +292,7 @@ void UserDefault::loadAll()
         logError("cannot read");
     }
     sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
 }
 
 void UserDefault::flush()
@@ -161,7 +301,7 @@ void UserDefault::flush()
         return;
     }
     if (sqlite3_exec(m_Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        logError("cannot flush");
+        flushFailed();
         return;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -186,11 +326,36 @@ void UserDefault::flush()
     sqlite3_finalize(stmt);
     if (ok && sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         m_Pending.clear();
+        if (m_FailedFlushes > 0) {
+            logAt(LogLevel::Info, "UserDefault: [%s] saved again after %d failed flushes", m_FilePath.c_str(),
+                  m_FailedFlushes);
+        }
+        m_FailedFlushes = 0;
         return;
     }
-    // Keep the pending values so that the next flush tries them again.
-    logError("cannot flush");
+    flushFailed();
     sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void UserDefault::flushFailed()
+{
+    // The pending values stay for the next flush. A second failure in a row
+    // is no passing lock any more: the player hears of it, once.
+    m_LastFlushError = sqlite3_errmsg(m_Db);
+    logError("cannot flush");
+    if (++m_FailedFlushes >= 2 && !m_ToldUnsaved) {
+        m_ToldUnsaved = true;
+        notify("progress cannot be saved: " + m_LastFlushError + " (save folder " + m_Folder + ")");
+    }
+}
+
+std::string UserDefault::checkDatabase(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string problem = rc == SQLITE_OK ? StoreFiles::check(db) : std::string(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return problem;
 }
 
 void UserDefault::logError(const char* what) const

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/io/FolderLock.h"
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
@@ -15,11 +19,27 @@ namespace engine {
 // One instance per process, opened on a file in a folder or in memory.
 // close() and the destructor flush what is pending. Main thread only: other
 // threads hand their writes to the scheduler's main-thread queue.
+//
+// Progress is never lost without a word: the file is checked at open, a
+// damaged or foreign one is moved aside (the backup taken at the last good
+// open comes back in its place), a flush that fails keeps its values for the
+// next one, and whatever the player must know reaches the notice handler.
 class UserDefault {
 public:
+    enum class State {
+        Closed,
+        Opened,   // on disk, writable
+        ReadOnly, // the saved values were read; nothing new will be kept
+        InMemory, // openInMemory(), or no file could be used
+        Busy,     // another program holds the folder; nothing was read
+    };
+    // Receives each message for the player, once, on the thread that flushes.
+    using NoticeHandler = std::function<void(const std::string& message)>;
+
     static UserDefault& getInstance();
-    // Closes the current store and opens "<folder>/UserDefault.sqlite".
-    // Returns false (and logs) when the file cannot be opened; the store then lives in memory.
+    // Closes the current store and opens "<folder>/UserDefault.sqlite" under
+    // the folder's lock. True when new values will be kept on disk; see
+    // getState() for why not.
     [[nodiscard]] bool openFolder(const std::string& folder);
     // A store that never touches the disk, for tests.
     void openInMemory();
@@ -37,6 +57,12 @@ public:
     bool hasPendingChanges() const { return !m_Pending.empty(); }
     // ":memory:" for a store in memory, empty when none is open.
     const std::string& getFilePath() const { return m_FilePath; }
+    State getState() const { return m_State; }
+
+    // Messages raised before a handler exists are kept and handed to it when
+    // it is set. An empty handler keeps them again. Every message is also
+    // logged as an error.
+    void setNoticeHandler(NoticeHandler handler);
 
     ~UserDefault();
 
@@ -44,13 +70,29 @@ private:
     using Stored = std::variant<bool, int, float>;
 
     UserDefault() = default;
-    bool openDatabase(const char* path);
-    void loadAll();
+    bool openDatabase(const char* path, bool readOnly = false);
+    bool openChecked(const std::string& folder);
+    void openReadOnly(const std::string& folder, const std::string& reason);
+    bool loadAll();
+    void unsaved(const std::string& reason);
+    void flushFailed();
+    // Why the file at path cannot be the store; empty when it can.
+    static std::string checkDatabase(const std::string& path);
     // Logs one line naming the store's file and SQLite's last message.
     void logError(const char* what) const;
+    void notify(const std::string& message);
 
     sqlite3* m_Db = nullptr;
     std::string m_FilePath;
+    std::string m_Folder;
+    State m_State = State::Closed;
+    FolderLock m_Lock;
+    int m_FailedFlushes = 0;
+    std::string m_LastFlushError;
+    std::string m_OpenError;
+    bool m_ToldUnsaved = false;
+    NoticeHandler m_NoticeHandler;
+    std::vector<std::string> m_Notices;
     std::map<std::string, Stored, std::less<>> m_Values;
     std::map<std::string, Stored, std::less<>> m_Pending;
 };

@@ -3,10 +3,10 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/GLCheck.h"
+#include "engine/render/PngDecoder.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <stb/stb_image.h>
 
 #include <memory>
 #include <vector>
@@ -26,17 +26,21 @@ Texture* Texture::createWithRgba(const uint8_t* pixels, int width, int height)
 
 Texture* Texture::createWithFile(const std::string& path)
 {
-    const std::string fullPath = FileUtils::getInstance().fullPathFor(path);
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(fullPath.c_str(), &width, &height, &channels, 4),
-                                                      stbi_image_free);
-    if (!pixels) {
-        logAt(LogLevel::Error, "Texture: cannot load image [%s]: %s", path.c_str(), stbi_failure_reason());
+    const FileUtils& files = FileUtils::getInstance();
+    const std::string bytes = files.isFileExist(path) ? files.getStringFromFile(path) : std::string();
+    if (bytes.empty()) {
+        logAt(LogLevel::Error, "Texture: cannot load image [%s]: no such file or an empty one", path.c_str());
         return nullptr;
     }
-    Texture* texture = createWithRgba(pixels.get(), width, height);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    PngDecoder::Image image;
+    std::string error;
+    if (!PngDecoder::decode(bytes, maxSize, image, error)) {
+        logAt(LogLevel::Error, "Texture: cannot load image [%s]: %s", path.c_str(), error.c_str());
+        return nullptr;
+    }
+    Texture* texture = createWithRgba(image.rgba.data(), image.width, image.height);
     if (texture) {
         texture->m_Path = path;
     }

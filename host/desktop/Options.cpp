@@ -45,15 +45,16 @@ Options:
   --mute                 no music and no sound effects
   --seed N               seed of the random source, for a repeatable game
   --stage N              open the buff page of stage N (1-27) directly
-  --speed 1x|2x|slow     speed for --stage (default 1x)
+  --speed 1x|2x|slow     speed for --stage (default 1x); needs --stage
 
 Running without a display:
   --headless             no window: an offscreen surface, fixed 1/60 s steps
-  --frames N             headless: stop after N frames
+  --frames N             headless: stop after N frames (1-100000000)
   --screenshot FILE      headless: save the last frame as PNG
   --autoplay             headless: a built-in player plays the campaign
   --autoplay-until N     headless: the built-in player stops after stage N
   --monkey N             headless: N random input events over every screen
+                         (1-100000000)
                          (with --seed S to repeat a run)
 
 Stand-ins of the platform services:
@@ -71,6 +72,7 @@ ParseResult parseOptions(const std::vector<std::string>& args)
     ParseResult result;
     Options& o = result.options;
 
+    bool speedGiven = false;
     using Handler = std::function<std::string(const std::string&)>;
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},     {"--version", &o.version}, {"--verbose", &o.verbose},
@@ -114,12 +116,13 @@ ParseResult parseOptions(const std::vector<std::string>& args)
                  return "--speed takes 1x, 2x or slow, not '" + v + "'";
              }
              o.speed = v;
+             speedGiven = true;
              return {};
          }},
         {"--frames", [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n)) {
-                 return "--frames takes a positive number, not '" + v + "'";
+                 return "--frames takes a number from 1 to 100000000, not '" + v + "'";
              }
              o.frames = static_cast<int>(n);
              return {};
@@ -140,7 +143,7 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         {"--monkey", [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n)) {
-                 return "--monkey takes a positive number of events, not '" + v + "'";
+                 return "--monkey takes a number of events from 1 to 100000000, not '" + v + "'";
              }
              o.monkey = static_cast<int>(n);
              return {};
@@ -213,6 +216,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         result.error = "--frames, --screenshot, --autoplay and --monkey need --headless";
     } else if (o.autoplay && o.monkey > 0) {
         result.error = "--autoplay and --monkey cannot run together";
+    } else if (speedGiven && o.stage == 0) {
+        result.error = "--speed chooses the speed of --stage N; give --stage too";
     }
     return result;
 }

@@ -91,6 +91,14 @@ std::string saveFolder(const host::Options& options)
     return folder;
 }
 
+// What the store has to tell the player goes on the screen from now on;
+// the error log has it on standard error already.
+void showStoreNotices()
+{
+    engine::UserDefault::getInstance().setNoticeHandler(
+        [](const std::string& message) { host::showDesktopMessage("Saved progress", message); });
+}
+
 // Ends the scenes and frees textures while the GL context is still current.
 void releaseGraphics(engine::Director* director)
 {
@@ -167,6 +175,7 @@ int runHeadless(const host::Options& options, AppDelegate& app)
         director->setFrameSize(640.0f, 1136.0f);
         director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
         app.applicationDidFinishLaunching();
+        showStoreNotices();
     };
     launch();
     openStageDirectly(options);
@@ -244,6 +253,7 @@ int runWindowed(const host::Options& options, AppDelegate& app)
     });
 
     app.applicationDidFinishLaunching();
+    showStoreNotices();
     openStageDirectly(options);
     window->run();
     releaseGraphics(director);
@@ -288,10 +298,15 @@ int main(int argc, char** argv)
         engine::setRandomSeed(*options.seed);
     }
 
+    // The store says itself, as an error line, why progress will not be kept.
     const std::string saves = saveFolder(options);
-    if (!engine::UserDefault::getInstance().openFolder(saves)) {
-        std::fprintf(stderr, "kestomar: cannot save in %s; this session's progress will not be kept\n",
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    if (!store.openFolder(saves) && store.getState() == engine::UserDefault::State::Busy) {
+        std::fprintf(stderr,
+                     "kestomar: the save folder %s is in use by another copy of the game; close it, or pass "
+                     "--save-dir with another folder\n",
                      saves.c_str());
+        return 1;
     }
 
     std::unique_ptr<engine::SdlAudio> audio;
@@ -316,9 +331,10 @@ int main(int argc, char** argv)
 
     AppDelegate app;
     const int status = options.headless ? runHeadless(options, app) : runWindowed(options, app);
+    store.setNoticeHandler(nullptr);
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();
-    engine::UserDefault::getInstance().close();
+    store.close();
     engine::Audio::getInstance().setBackend(nullptr);
     return status;
 }

@@ -80,16 +80,35 @@ std::string now()
 
 } // namespace
 
-AnalyticsSink::AnalyticsSink(const std::string& saveDir)
+AnalyticsSink::AnalyticsSink(const std::string& saveDir, long sizeLimit) : m_SizeLimit(sizeLimit)
 {
     if (saveDir.empty()) {
         return;
     }
     m_Path = saveDir + "/analytics.jsonl";
+    openFile();
+}
+
+void AnalyticsSink::openFile()
+{
     m_File = std::fopen(m_Path.c_str(), "a");
     if (m_File == nullptr) {
-        engine::log("analytics sink: cannot open [%s]", m_Path.c_str());
+        engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot open [%s]", m_Path.c_str());
+        return;
     }
+    std::fseek(m_File, 0, SEEK_END);
+    m_Size = std::ftell(m_File);
+}
+
+void AnalyticsSink::rotate()
+{
+    std::fclose(m_File);
+    m_File = nullptr;
+    // One old file is kept; the one before it goes.
+    if (std::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0) {
+        engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot rotate [%s]", m_Path.c_str());
+    }
+    openFile();
 }
 
 AnalyticsSink::~AnalyticsSink()
@@ -123,10 +142,14 @@ void AnalyticsSink::write(const std::string& name, const AnalyticsParameter* par
 {
     const std::string line = formatLine(now(), name, parameters, count);
     std::lock_guard lock(m_Mutex);
+    if (m_File != nullptr && m_Size > 0 && m_Size + static_cast<long>(line.size()) + 1 > m_SizeLimit) {
+        rotate();
+    }
     if (m_File != nullptr) {
         std::fputs(line.c_str(), m_File);
         std::fputc('\n', m_File);
         std::fflush(m_File);
+        m_Size += static_cast<long>(line.size()) + 1;
     }
 }
 

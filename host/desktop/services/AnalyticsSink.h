@@ -12,10 +12,14 @@ namespace host {
 // a line of "analytics.jsonl" in the save folder, with the wall-clock time,
 // the event's name and its parameters in the order given. A screen report
 // is the event "screen_view" with "screen_name" and "screen_class".
-// Thread-safe; without a save folder lines go nowhere.
+// Thread-safe; without a save folder lines go nowhere. A line that would
+// take the file past the size limit first moves it to "analytics.jsonl.1"
+// (replacing the one there), so the log never takes more than twice that.
 class AnalyticsSink : public AnalyticsKit {
 public:
-    explicit AnalyticsSink(const std::string& saveDir);
+    static constexpr long DefaultSizeLimit = 4L << 20;
+
+    explicit AnalyticsSink(const std::string& saveDir, long sizeLimit = DefaultSizeLimit);
     ~AnalyticsSink() override;
     AnalyticsSink(const AnalyticsSink&) = delete;
     AnalyticsSink& operator=(const AnalyticsSink&) = delete;
@@ -34,8 +38,12 @@ public:
 
 private:
     void write(const std::string& name, const AnalyticsParameter* parameters, size_t count);
+    void openFile();
+    void rotate();
 
     std::string m_Path;
+    long m_SizeLimit;
+    long m_Size = 0;
     std::mutex m_Mutex;
     std::FILE* m_File = nullptr;
 };

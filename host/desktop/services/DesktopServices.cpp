@@ -4,6 +4,7 @@
 #include "DesktopHostActivity.h"
 #include "DesktopState.h"
 #include "LocalGameServices.h"
+#include "MessageNotice.h"
 #include "Notice.h"
 #include "Worker.h"
 #include "Platform/Analytics.h"
@@ -13,6 +14,7 @@
 #include "engine/base/Log.h"
 
 #include <memory>
+#include <vector>
 
 namespace host {
 
@@ -23,6 +25,7 @@ struct Installed {
     std::unique_ptr<AnalyticsSink> analytics;
     std::unique_ptr<DesktopHostActivity> activity;
     std::unique_ptr<LocalGameServicesKit> gameServices;
+    std::vector<std::unique_ptr<MessageNotice>> messages;
 };
 
 std::unique_ptr<Installed> s_Installed;
@@ -98,6 +101,17 @@ void uninstallDesktopServices()
     Native::setHostActivity(nullptr);
     Analytics::setKit(nullptr);
     s_Installed.reset();
+}
+
+void showDesktopMessage(const std::string& title, const std::string& text)
+{
+    if (!s_Installed) {
+        engine::logAt(engine::LogLevel::Warning, "desktop host: no screen for the message [%s]", text.c_str());
+        return;
+    }
+    std::erase_if(s_Installed->messages, [](const auto& message) { return !message->isOpen(); });
+    s_Installed->messages.push_back(std::make_unique<MessageNotice>(title, text));
+    s_Installed->messages.back()->open();
 }
 
 void useSteppedServicesClock(bool stepped)

@@ -56,6 +56,11 @@ void useSteppedServicesClock(bool stepped);
 // Between two frames on that clock, with the frame time just stepped.
 void stepDesktopServices(std::chrono::nanoseconds elapsed);
 
+// Shows a message the player must read over the game until tapped, as the
+// phone would show a dialog. Main thread only; with the stand-ins not
+// installed it only goes to the log.
+void showDesktopMessage(const std::string& title, const std::string& text);
+
 // Changes the network state while the game runs (for demos and tests).
 void setDesktopNetworkUp(bool up);
 

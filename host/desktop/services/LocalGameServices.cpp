@@ -1,5 +1,6 @@
 #include "LocalGameServices.h"
 
+#include "DesktopServices.h"
 #include "ListNotice.h"
 #include "Platform/MainThread.h"
 #include "Platform/Native.h"
@@ -9,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -152,16 +155,82 @@ private:
     void openDatabase(const std::string& path)
     {
         if (sqlite3_open(path.c_str(), &m_Db) != SQLITE_OK) {
-            engine::log("local game services: cannot open [%s]: %s", path.c_str(), sqlite3_errmsg(m_Db));
+            engine::logAt(engine::LogLevel::Error, "local game services: cannot open [%s]: %s", path.c_str(),
+                          sqlite3_errmsg(m_Db));
             sqlite3_close(m_Db);
             m_Db = nullptr;
             sqlite3_open(":memory:", &m_Db);
         }
-        execute("CREATE TABLE IF NOT EXISTS player(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
-        execute("CREATE TABLE IF NOT EXISTS leaderboards(id TEXT PRIMARY KEY, best INTEGER NOT NULL, "
-                "submissions INTEGER NOT NULL, updated TEXT)");
-        execute("CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, state INTEGER NOT NULL, "
-                "steps INTEGER NOT NULL, updated TEXT)");
+        if (const std::string problem = createTables(); !problem.empty() && path != ":memory:") {
+            startAfresh(path, problem);
+        }
+    }
+
+    // Empty when the tables are there (or now made) and readable.
+    std::string createTables()
+    {
+        static const char* const Statements[] = {
+            "PRAGMA quick_check",
+            "CREATE TABLE IF NOT EXISTS player(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+            "CREATE TABLE IF NOT EXISTS leaderboards(id TEXT PRIMARY KEY, best INTEGER NOT NULL, "
+            "submissions INTEGER NOT NULL, updated TEXT)",
+            "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, state INTEGER NOT NULL, "
+            "steps INTEGER NOT NULL, updated TEXT)",
+            "SELECT key, value FROM player LIMIT 0",
+            "SELECT id, best, submissions, updated FROM leaderboards LIMIT 0",
+            "SELECT id, state, steps, updated FROM achievements LIMIT 0",
+        };
+        for (const char* sql : Statements) {
+            sqlite3_stmt* statement = nullptr;
+            int rc = sqlite3_prepare_v2(m_Db, sql, -1, &statement, nullptr);
+            std::string verdict = "ok";
+            if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                verdict = text != nullptr ? text : "";
+            }
+            sqlite3_finalize(statement);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                return sqlite3_errmsg(m_Db);
+            }
+            if (verdict != "ok") {
+                return verdict;
+            }
+        }
+        return {};
+    }
+
+    // The damaged file is kept under a dated name for whoever wants to look at it.
+    void startAfresh(const std::string& path, const std::string& problem)
+    {
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const std::string aside = folder + "/GameServices.damaged-" + stamp + ".sqlite";
+        std::error_code ec;
+        std::filesystem::rename(path, aside, ec);
+        for (const char* suffix : {"-journal", "-wal"}) {
+            std::error_code ignored;
+            std::filesystem::rename(path + suffix, aside + suffix, ignored);
+        }
+        std::string message;
+        if (ec) {
+            message = "The local game services' database " + path + " is damaged (" + problem +
+                      ") and cannot be moved aside (" + ec.message() +
+                      "): leaderboards and achievements are kept for this session only.";
+            sqlite3_open(":memory:", &m_Db);
+        } else {
+            message = "The local game services' database was damaged (" + problem + "). It was moved to " + aside +
+                      "; leaderboards and achievements start afresh.";
+            sqlite3_open(path.c_str(), &m_Db);
+        }
+        createTables();
+        engine::logAt(engine::LogLevel::Error, "local game services: %s", message.c_str());
+        MainThread::post([message] { showDesktopMessage("Game services", message); });
     }
 
     bool rememberedSignIn()

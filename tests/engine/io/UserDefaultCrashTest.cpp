@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,9 +20,7 @@ namespace {
 
 using engine::UserDefault;
 
-constexpr int Rounds = 250;
 constexpr int KeyCount = 20; // "k" plus 19 keys of the three types
-constexpr int MaxDelayUs = 5000;
 
 std::string keyName(int i)
 {
@@ -107,48 +108,101 @@ bool readInt(int fd, int32_t& value)
     return true;
 }
 
-// The child: reports the flush number it starts from, then flushes ever newer
-// values and reports each number once its flush has returned. Never returns.
-[[noreturn]] void runWriter(const std::string& folder, int reportFd)
+// Where the writer is, in memory it shares with the test, so that the test
+// can tell which step its kills landed in.
+enum Phase : int { PhaseOpening = 0, PhaseFlushing = 1, PhaseCount = 2 };
+volatile int* g_Phase = nullptr;
+
+void openOrExit(UserDefault& store, const std::string& folder)
 {
-    UserDefault& store = UserDefault::getInstance();
+    *g_Phase = PhaseOpening;
     if (!store.openFolder(folder)) {
         _exit(10);
     }
+    *g_Phase = PhaseFlushing;
+}
+
+// The child: reports the flush number it starts from, then flushes ever newer
+// values and reports each number once its flush has returned. With
+// `reopenEvery`, it also closes and opens the store again after that many
+// flushes, so kills land in the open, its check and its backup as well.
+// Never returns.
+[[noreturn]] void runWriter(const std::string& folder, int reportFd, int reopenEvery)
+{
+    UserDefault& store = UserDefault::getInstance();
+    openOrExit(store, folder);
     int k = store.getIntegerForKey("k", 0);
     writeInt(reportFd, k);
-    for (int n = 0; n < 1000000; ++n) { // bounded, should the parent never kill it
+    for (int n = 1; n < 1000000; ++n) { // bounded, should the parent never kill it
         setFlush(store, ++k);
         store.flush();
         if (store.hasPendingChanges()) {
             _exit(11);
         }
         writeInt(reportFd, k);
+        if (reopenEvery > 0 && n % reopenEvery == 0) {
+            store.close();
+            openOrExit(store, folder);
+            if (store.getIntegerForKey("k", 0) != k) {
+                _exit(13);
+            }
+        }
     }
     _exit(12);
 }
 
-TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
+// Spoils the store as a disk or another program might, in one of two ways.
+void damage(const std::filesystem::path& file, int how)
+{
+    if (how % 2 == 0) {
+        std::filesystem::resize_file(file, 4096 + 1000); // cut mid-page
+    } else {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(std::string(100, 'x').data(), 100); // the header
+    }
+}
+
+struct KillRun {
+    int rounds;
+    int maxDelayUs;
+    int reopenEvery;
+    int damageEvery; // 0: never
+};
+
+// Starts a writer, kills it at a random moment, and checks what the store
+// then holds, round after round.
+void killRepeatedly(const KillRun& run)
 {
     IoTest::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "UserDefault.sqlite";
     UserDefault& store = UserDefault::getInstance();
     store.close(); // no connection may cross fork()
+    void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    g_Phase = static_cast<volatile int*>(shared);
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, MaxDelayUs);
+    std::uniform_int_distribution<int> delayUs(0, run.maxDelayUs);
 
     int onDisk = 0;
     int killedAfterCommit = 0;
     int killedBeforeAnyFlush = 0;
+    int damaged = 0;
+    int killsIn[PhaseCount] = {};
     const auto started = std::chrono::steady_clock::now();
-    for (int round = 0; round < Rounds && !testing::Test::HasFailure(); ++round) {
+    for (int round = 0; round < run.rounds && !testing::Test::HasFailure(); ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
+        const bool spoil = run.damageEvery > 0 && round % run.damageEvery == run.damageEvery - 1 && onDisk > 0;
+        if (spoil) {
+            damage(file, damaged++);
+        }
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        *g_Phase = PhaseOpening;
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            runWriter(folder.str(), fds[1]);
+            runWriter(folder.str(), fds[1], run.reopenEvery);
         }
         close(fds[1]);
 
@@ -160,6 +214,7 @@ TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ++killsIn[*g_Phase];
         int32_t reported = start;
         for (int32_t next = 0; readInt(fds[0], next);) {
             reported = next;
@@ -169,7 +224,10 @@ TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
         ASSERT_TRUE(ready) << "the writer died before opening the store, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer ended by itself, exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        EXPECT_EQ(start, onDisk) << "the writer did not start from the last state on disk";
+        // After damage the writer starts from the backup, which the last
+        // check below took of the same state.
+        EXPECT_EQ(start, onDisk) << "the writer did not start from the last state on disk"
+                                 << (spoil ? " (nor from the backup)" : "");
 
         ASSERT_TRUE(store.openFolder(folder.str()));
         const int k = store.getIntegerForKey("k", 0);
@@ -183,12 +241,33 @@ TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
         killedBeforeAnyFlush += k == start ? 1 : 0;
         onDisk = k;
     }
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        aside += entry.path().filename().string().starts_with("UserDefault.damaged-") &&
+                 entry.path().extension() == ".sqlite";
+    }
+    EXPECT_EQ(aside, static_cast<size_t>(damaged)) << "every damaged store is kept aside";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%d kills in %.2f s: %d flushes on disk, %d rounds killed before their first flush, "
-                "%d after a commit but before its report\n",
-                Rounds, seconds, onDisk, killedBeforeAnyFlush, killedAfterCommit);
+    std::printf("%d kills in %.2f s (%d while opening, %d while flushing), %d damaged stores: %d flushes on disk, "
+                "%d rounds killed before their first flush, %d after a commit but before its report\n",
+                run.rounds, seconds, killsIn[PhaseOpening], killsIn[PhaseFlushing], damaged, onDisk,
+                killedBeforeAnyFlush, killedAfterCommit);
     // Guards against a test that only ever kills a child that has not flushed yet.
-    EXPECT_GE(onDisk, Rounds / 10) << "too few flushes completed to exercise the kills";
+    EXPECT_GE(onDisk, run.rounds / 10) << "too few flushes completed to exercise the kills";
+    munmap(shared, sizeof(int));
+    g_Phase = nullptr;
+}
+
+TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
+{
+    killRepeatedly({.rounds = 250, .maxDelayUs = 5000, .reopenEvery = 0, .damageEvery = 0});
+}
+
+// Kills during the open (its check, a move aside, a restore, the backup) as
+// well as during flushes, with the store damaged every few rounds.
+TEST(UserDefaultCrash, KillsWhileOpeningCheckingAndBackingUpNeverLeaveNothing)
+{
+    killRepeatedly({.rounds = 200, .maxDelayUs = 40000, .reopenEvery = 2, .damageEvery = 5});
 }
 
 } // namespace

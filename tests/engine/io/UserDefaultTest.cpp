@@ -216,27 +216,6 @@ TEST_F(UserDefaultFileTest, FailedFlushKeepsValuesPendingForTheNextOne)
     EXPECT_EQ(valueOnDisk(file(), "coin"), 5.0);
 }
 
-TEST_F(UserDefaultFileTest, UnusableFileFallsBackToMemoryAndKeepsTheFile)
-{
-    std::filesystem::create_directories(folder());
-    const std::string garbage(4096, 'x');
-    std::ofstream(file(), std::ios::binary) << garbage;
-
-    IoTest::LogCapture log;
-    EXPECT_FALSE(store().openFolder(folder()));
-    const auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(file()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("not a database"), std::string::npos) << lines[0];
-
-    store().setIntegerForKey("coin", 3);
-    store().flush();
-    EXPECT_EQ(store().getIntegerForKey("coin"), 3);
-    store().close();
-    std::ifstream in(file(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
-}
-
 TEST_F(UserDefaultFileTest, FolderThatCannotBeMadeFallsBackToMemory)
 {
     const std::string blocker = (m_Folder.path() / "blocker").string();
@@ -244,9 +223,11 @@ TEST_F(UserDefaultFileTest, FolderThatCannotBeMadeFallsBackToMemory)
 
     IoTest::LogCapture log;
     EXPECT_FALSE(store().openFolder(blocker + "/saves"));
+    EXPECT_EQ(store().getState(), UserDefault::State::InMemory);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(blocker + "/saves/UserDefault.sqlite"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("progress cannot be saved"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(blocker + "/saves"), std::string::npos) << lines[0];
 
     store().setBoolForKey("music", true);
     store().flush();

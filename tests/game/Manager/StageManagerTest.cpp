@@ -7,6 +7,8 @@
 #include "Util/ConstValue.h"
 #include "engine/io/UserDefault.h"
 
+#include <climits>
+
 namespace {
 
 engine::UserDefault& store()
@@ -340,6 +342,45 @@ TEST_F(StageManagerTest, TotalsAndTheirDebugMaxima)
     EXPECT_EQ(m->getTotalSlowStarCount(false), 25);
     EXPECT_EQ(m->getTotalStarCount(false), 175);
     EXPECT_EQ(m->getTotalStarCount(true), 12);
+}
+
+// A store edited by hand or damaged must neither overflow the totals nor
+// change what a total unlocks.
+TEST_F(StageManagerTest, StoredStarCountsOutsideZeroToThreeAreReadWithinIt)
+{
+    store().setIntegerForKey("stage_1_1x_star_count", INT_MAX);
+    store().setIntegerForKey("stage_2_1x_star_count", INT_MAX);
+    store().setIntegerForKey("stage_3_1x_star_count", -7);
+    store().setIntegerForKey("stage_6_1x_star_count", 2);
+    StageManager* m = stages();
+    EXPECT_EQ(m->getStarCountByStage(stage(1), Speed1x), 3);
+    EXPECT_EQ(m->getStarCountByStage(stage(3), Speed1x), 0);
+    EXPECT_EQ(m->getTotal1xStarCount(true), 8);
+    EXPECT_EQ(m->getAreaStarCount(1, Speed1x), 6);
+    EXPECT_EQ(m->getTotalStarCount(true), 8);
+    EXPECT_TRUE(driver().logged("stage_1_1x_star_count: 2147483647 is out of range 0..3, read as 3"));
+}
+
+TEST_F(StageManagerTest, ByteOrderMarksBeforeTheListsAreNoPartOfTheFirstNumber)
+{
+    writeAsset("res/data/en/stage_list.csv", "\xEF\xBB\xBF" "1,1,First,bgm_area1.mp3\n1,2,Second,bgm_area1.mp3\n");
+    writeAsset("res/data/en/area_list.csv", "\xEF\xBB\xBF" "1,Meadow,4,2,3,1,15,8\n");
+    StageManager* m = reload();
+    ASSERT_EQ(m->getAreaCount(), 1);
+    EXPECT_EQ(m->getAreaByIndex(0)->sn, 1);
+    EXPECT_EQ(sns(m->getAreaByIndex(0)->stages), (std::vector<int>{1, 2}));
+}
+
+TEST_F(StageManagerTest, SceneryCountsOfAnAreaAreKeptWithinTheirPools)
+{
+    writeAsset("res/data/en/area_list.csv", "1,Meadow,4,-2,3,1,2147483647,-1\n2,Woods,4,3,0,2,12,6\n");
+    StageManager* m = reload();
+    const Area* area = m->getAreaByIndex(0);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->sideCoverCount, 0);
+    EXPECT_EQ(area->sideCoverFillCount, StageManager::MaxSceneryCount);
+    EXPECT_EQ(area->roadCoverFillCount, 0);
+    EXPECT_EQ(driver().countLogged("is out of range 0..64"), 3u);
 }
 
 TEST_F(StageManagerTest, StarKeysFollowTheSpeed)

@@ -8,6 +8,7 @@
 #include "engine/io/Device.h"
 #include "engine/io/UserDefault.h"
 
+#include <climits>
 #include <map>
 
 namespace {
@@ -192,6 +193,47 @@ TEST_F(StatusManagerTest, CoinsStayWithinTheirLimits)
         EXPECT_EQ(s->getCoin(), c.balance) << c.start << " + " << c.amount;
         EXPECT_EQ(countEvents("coin_modify"), c.accepted ? 1u : 0u) << c.start << " + " << c.amount;
     }
+}
+
+TEST_F(StatusManagerTest, StoredNumbersAreReadWithinTheirRanges)
+{
+    struct Case {
+        const char* key;
+        int stored;
+        int (*read)(const StatusManager*);
+        int expected;
+    };
+    const Case cases[] = {
+        {"coin", -40, [](const StatusManager* s) { return s->getCoin(); }, 0},
+        {"coin", INT_MAX, [](const StatusManager* s) { return s->getCoin(); }, StatusManager::MaxCoin},
+        {"speed_mode", 7, [](const StatusManager* s) { return static_cast<int>(s->getSpeedMode()); }, SpeedSlow},
+        {"record", -1, [](const StatusManager* s) { return s->getUnlimitChallengeRecord(); }, 0},
+        {"latest_area_index", -3, [](const StatusManager* s) { return s->getLatestAreaIndex(); }, 0},
+        {"permanent_kill", -9, [](const StatusManager* s) { return s->getPermanentKill(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        store().openInMemory();
+        store().setIntegerForKey(c.key, c.stored);
+        EXPECT_EQ(c.read(reload()), c.expected);
+        EXPECT_TRUE(driver().logged(std::string(c.key) + ": " + std::to_string(c.stored) + " is out of range"));
+    }
+}
+
+TEST_F(StatusManagerTest, LifetimeCountersStopAtTheirLargestValue)
+{
+    for (const char* key : {"permanent_kill", "permanent_dead", "permanent_challenge_unlimit"}) {
+        store().setIntegerForKey(key, INT_MAX);
+    }
+    StatusManager* s = reload();
+    s->incrementPermanentKill();
+    s->incrementPermanentDead();
+    s->incrementPermanentChallengeUnlimit();
+    EXPECT_EQ(s->getPermanentKill(), INT_MAX);
+    EXPECT_EQ(s->getPermanentDead(), INT_MAX);
+    EXPECT_EQ(s->getPermanentChallengeUnlimit(), INT_MAX);
+    s->save();
+    EXPECT_EQ(store().getIntegerForKey("permanent_kill"), INT_MAX);
 }
 
 TEST_F(StatusManagerTest, HitsUseShieldsInOrderThenHearts)

@@ -10,6 +10,8 @@
 #include "engine/label/LabelAtlas.h"
 #include "engine/render/Sprite.h"
 
+#include <climits>
+
 namespace {
 
 using NpcTest = NpcFixture;
@@ -167,6 +169,15 @@ TEST_F(NpcTest, HpLabelShowsHitsStillNeededAndHpForVillagersAndBombers)
         EXPECT_EQ(npc->getHpLabel()->getString(), c.text);
         npc->setAlive(false);
     }
+}
+
+// Hit points come from data files; the label's sums must hold at any of them.
+TEST_F(NpcTest, HpLabelOfTheLargestHitPointsDoesNotOverflowUnderPowerUp)
+{
+    BuffManager::getInstance()->activateBuff(Buff::TypePowerUp);
+    Npc* npc = spawn(1, 1, INT_MAX);
+    EXPECT_EQ(npc->calcHpLabelNum(), INT_MAX / 2 + 1);
+    npc->setAlive(false);
 }
 
 TEST_F(NpcTest, PowerUpKillsAFourHpMonsterWithTheSecondAttack)

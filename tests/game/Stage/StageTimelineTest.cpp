@@ -100,6 +100,24 @@ TEST_F(StageTimelineTest, RowsAreReadByTheirWidthAndMirroredOnRequest)
     EXPECT_TRUE(driver().logged("data[0][2]:0, track:1"));
 }
 
+TEST_F(StageTimelineTest, HitPointsAreKeptWithinWhatTheGameCanCount)
+{
+    writeAsset("res/pattern/m1.csv", "1,1,0,2147483647\n"
+                                     "1,1,0,-5\n"
+                                     "1,1,0,99999999999\n"
+                                     "1,1,0,9999\n");
+    stages()->setStageDataByParsingCsv("res/pattern/m1.csv", 0.0f, false);
+    const auto& data = stages()->getStageData();
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data[0]->hp, StageManager::MaxHp);
+    EXPECT_EQ(data[1]->hp, 1);
+    EXPECT_EQ(data[2]->hp, StageManager::MaxHp);
+    EXPECT_EQ(data[3]->hp, 9999);
+    // A cell beyond int reads as its largest value first.
+    EXPECT_EQ(driver().countLogged("res/pattern/m1.csv hp: 2147483647 is out of range 1..9999, read as 9999"), 2u);
+    EXPECT_EQ(driver().countLogged("out of range"), 3u);
+}
+
 TEST_F(StageTimelineTest, RandomKindsAndTracksDrawFromTheirSets)
 {
     engine::setRandomSeed(7);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <regex>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +58,38 @@ TEST_F(AnalyticsSinkTest, EventsAndScreenReportsAreAppendedToTheSaveFolder)
     ASSERT_TRUE(host::installDesktopServices(options()));
     AnalyticsEvents::pauseButtonClick();
     EXPECT_EQ(linesOf(file).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnalyticsSinkRotation, TheLogMovesAsideAtItsLimitKeepingOneOldFile)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kestomar-analytics-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "analytics.jsonl";
+    std::ofstream(file) << std::string(150, 'x') << "\n"; // a file from an earlier run counts
+    constexpr long Limit = 1000;
+    {
+        host::AnalyticsSink sink(dir.string(), Limit);
+        for (int i = 0; i < 40; ++i) {
+            sink.logEvent("event", "n", i);
+        }
+    }
+    const std::vector<std::string> current = linesOf(file);
+    const std::vector<std::string> old = linesOf(dir / "analytics.jsonl.1");
+    EXPECT_LE(std::filesystem::file_size(file), static_cast<uintmax_t>(Limit));
+    EXPECT_LE(std::filesystem::file_size(dir / "analytics.jsonl.1"), static_cast<uintmax_t>(Limit));
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(old.empty());
+    EXPECT_NE(current.back().find("\"n\":39"), std::string::npos) << current.back();
+    EXPECT_NE(old.front().find("\"n\":"), std::string::npos) << "the oldest lines went at the second rotation";
+    // Nothing between the old file and the current one is lost.
+    EXPECT_NE(current.front().find("\"n\":" + std::to_string(40 - static_cast<int>(current.size()))), std::string::npos)
+        << current.front();
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DesktopServicesTest.h"
 #include "ListNotice.h"
+#include "MessageNotice.h"
 #include "Notice.h"
 #include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
@@ -8,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -139,6 +142,64 @@ TEST_F(LocalGameServicesTest, WithTheNetworkDownTheScreensStayShut)
     Native::googleShowAllAchievements();
     ASSERT_TRUE(stepUntil([&] { return driver().logged("ShowAllAchievements status:-5"); }));
     EXPECT_FALSE(host::desktopServicesShowingNotice());
+}
+
+} // namespace
+
+namespace {
+
+using DamagedGameServicesTest = LocalGameServicesTest;
+
+TEST_F(DamagedGameServicesTest, ADamagedDatabaseIsMovedAsideAndStartedAfreshWithOneMessage)
+{
+    driver().expectError("game services' database was damaged");
+    std::filesystem::create_directories(m_SaveDir);
+    const std::filesystem::path file = m_SaveDir / "GameServices.sqlite";
+    std::ofstream(file, std::ios::binary) << std::string(2048, 'x');
+
+    ASSERT_TRUE(host::installDesktopServices(options()));
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<host::MessageNotice*>(host::Notice::top()) != nullptr; }));
+    const auto* message = dynamic_cast<host::MessageNotice*>(host::Notice::top());
+    std::string text;
+    for (const std::string& line : message->getLines()) {
+        text += line + " ";
+    }
+    EXPECT_NE(text.find("damaged (file is not a database)"), std::string::npos) << text;
+    EXPECT_NE(lastLogged("local game services:").find("start afresh"), std::string::npos);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_SaveDir)) {
+        if (entry.path().filename().string().starts_with("GameServices.damaged-")) {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), 2048u) << "kept as it was";
+
+    // The fresh database records scores again.
+    Native::googleSubmitScore(GoogleLeaderBoardTypeStar, 7);
+    ASSERT_TRUE(stepUntil([&] { return driver().logged("High score submitted"); }));
+    host::uninstallDesktopServices();
+    EXPECT_EQ(query("SELECT best FROM leaderboards WHERE id = 'leaderboard_total_stars'"), 7);
+}
+
+TEST(MessageNotice, WrapsAtBlanksAndBreaksLongPathsAfterASlash)
+{
+    struct Case {
+        const char* text;
+        size_t width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", 10, {}},
+        {"short", 10, {"short"}},
+        {"one two three four", 9, {"one two", "three", "four"}},
+        {"moved to /home/player/.local/share/x.sqlite now", 16,
+         {"moved to /home/", "player/.local/", "share/x.sqlite", "now"}},
+        {"abcdefghijklmnopqrstuvwxyz", 10, {"abcdefghij", "klmnopqrst", "uvwxyz"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::MessageNotice::wrap(c.text, c.width), c.lines) << c.text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "engine/render/PngDecoder.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
+constexpr size_t ChunkOverhead = 12; // length, type, CRC
+
+uint32_t bigEndian(std::string_view bytes, size_t at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+} // namespace
+
+bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::string& error)
+{
+    if (bytes.size() < Signature.size() || bytes.substr(0, Signature.size()) != Signature) {
+        error = "not a PNG file";
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        error = "file too large";
+        return false;
+    }
+    // Walks the chunks and copies them, less the empty IDAT chunks: stb_image
+    // copies from them into a buffer it has not allocated yet.
+    std::string clean(Signature);
+    clean.reserve(bytes.size());
+    size_t at = Signature.size();
+    bool header = false;
+    bool data = false;
+    bool end = false;
+    while (!end) {
+        if (bytes.size() - at < ChunkOverhead) {
+            error = "truncated at byte " + std::to_string(at);
+            return false;
+        }
+        const uint32_t length = bigEndian(bytes, at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (length > static_cast<uint32_t>(INT_MAX) || bytes.size() - at - ChunkOverhead < length) {
+            error = "chunk " + std::string(type) + " runs past the end of the file";
+            return false;
+        }
+        if (!header) {
+            if (type != "IHDR" || length != 13) {
+                error = "no image header";
+                return false;
+            }
+            const uint32_t width = bigEndian(bytes, at + 8);
+            const uint32_t height = bigEndian(bytes, at + 12);
+            if (width == 0 || height == 0) {
+                error = "empty image";
+                return false;
+            }
+            if (width > static_cast<uint32_t>(maxSide) || height > static_cast<uint32_t>(maxSide)) {
+                error = std::to_string(width) + " x " + std::to_string(height) + " is larger than the largest texture (" +
+                        std::to_string(maxSide) + ")";
+                return false;
+            }
+            header = true;
+        }
+        data = data || (type == "IDAT" && length > 0);
+        end = type == "IEND";
+        if (type != "IDAT" || length > 0) {
+            clean.append(bytes.substr(at, ChunkOverhead + length));
+        }
+        at += ChunkOverhead + length;
+    }
+    if (!data) {
+        error = "no image data";
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(clean.data()), static_cast<int>(clean.size()), &width,
+                              &height, &channels, 4),
+        stbi_image_free);
+    if (!pixels) {
+        error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "cannot decode";
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,105 @@
+// The whole game with one data file replaced: the catalogues, the strings,
+// the animations, the services configuration or the played stage's pattern.
+// The input's first byte picks the file, the second the stage; the rest is
+// the file. The start screen is shown, then the stage is played for three
+// seconds after its opening with taps and swipes on both sides.
+#include "FuzzSupport.h"
+#include "GameLayer.h"
+#include "GameSingletons.h"
+#include "Manager/BuffManager.h"
+#include "Manager/NpcManager.h"
+#include "Manager/StageManager.h"
+#include "Manager/StatusManager.h"
+#include "StartLayer.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/io/Device.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/testing/HeadlessDriver.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int FirstStage = 1;
+constexpr int StageChoices = 5;
+
+std::string replacedFile(uint8_t pick, int sn)
+{
+    static const char* const Files[] = {
+        "res/data/en/stage_list.csv", "res/data/en/area_list.csv",   "res/data/en/buff_list.csv",
+        "res/data/en/string_list.csv", "res/data/monster_anime.csv", "res/config/services.csv",
+    };
+    constexpr size_t Count = std::size(Files);
+    return pick % (Count + 1) == Count ? "res/pattern/m" + std::to_string(sn) + ".csv" : Files[pick % (Count + 1)];
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void play(int sn, std::string_view moves)
+{
+    engine::HeadlessDriver driver;
+    engine::setLanguageOverride("en");
+    GameSingletons::destroyAll();
+    // Straight into play: the tip pages before a first play wait for taps.
+    for (int n = FirstStage; n < FirstStage + StageChoices; ++n) {
+        engine::UserDefault::getInstance().setBoolForKey("stage_" + std::to_string(n) + "_tip_showed", true);
+    }
+    driver.runScene(StartLayer::createScene());
+    driver.step(30);
+
+    Stage* stage = nullptr;
+    for (Stage* s : StageManager::getInstance()->getStages()) {
+        stage = s->sn == sn ? s : stage;
+    }
+    if (stage != nullptr) {
+        StageManager::getInstance()->createStageDataByStage(stage);
+        driver.runScene(GameLayer::createScene(stage));
+        driver.advance(GameLayer::OpeningFade + 0.1f, 0.25f); // nothing moves behind the fade
+        for (int frame = 0; frame < 180; ++frame) {
+            const uint8_t move = moves.empty() ? 0 : static_cast<uint8_t>(moves[static_cast<size_t>(frame) % moves.size()]);
+            if (frame % 12 == 0) {
+                const float x = move % 2 == 0 ? 160.0f : 480.0f;
+                if (move % 5 == 0) {
+                    driver.swipe({x, 400.0f}, {move % 3 == 0 ? x + 200.0f : x - 200.0f, 400.0f});
+                } else {
+                    driver.tap({x, 500.0f});
+                }
+            }
+            driver.step();
+        }
+        engine::log("game fuzz: stage %d played with %zu opponents made", sn, NpcManager::getInstance()->getNpcs().size());
+    }
+    engine::Director::getInstance()->end();
+    driver.step();
+    GameSingletons::destroyAll();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        FuzzSupport::quietLog();
+        return FuzzSupport::ensureGlContext() && !FuzzSupport::assetCopy().empty();
+    }();
+    if (!ready || size < 2) {
+        return 0;
+    }
+    const int sn = FirstStage + data[1] % StageChoices;
+    const std::filesystem::path file = FuzzSupport::assetCopy() / replacedFile(data[0], sn);
+    const std::string original = readFile(file);
+    FuzzSupport::writeFile(file, FuzzSupport::bytesOf(data + 2, size - 2));
+    play(sn, FuzzSupport::bytesOf(data + 2, size - 2));
+    FuzzSupport::writeFile(file, original);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// UTF-8 decoding: whatever the bytes, only scalar values come out, and
+// well-formed text comes back unchanged.
+#include "FuzzSupport.h"
+#include "engine/label/Utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text = FuzzSupport::bytesOf(data, size);
+    const std::u32string decoded = engine::utf8ToUtf32(text);
+    if (decoded.size() > text.size()) {
+        __builtin_trap();
+    }
+    bool replaced = false;
+    std::string encoded;
+    for (const char32_t c : decoded) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            __builtin_trap();
+        }
+        replaced = replaced || c == 0xFFFD;
+        (void)engine::isCjkCodepoint(c);
+        if (c < 0x80) {
+            encoded += static_cast<char>(c);
+        } else if (c < 0x800) {
+            encoded += static_cast<char>(0xC0 | (c >> 6));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            encoded += static_cast<char>(0xE0 | (c >> 12));
+            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            encoded += static_cast<char>(0xF0 | (c >> 18));
+            encoded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            encoded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            encoded += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (!replaced && encoded != text) {
+        __builtin_trap();
+    }
+    return 0;
+}

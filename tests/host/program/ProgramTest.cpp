@@ -1,0 +1,117 @@
+// The `kestomar` program itself, run as a player runs it: what reaches
+// standard error without --verbose when saves or assets let it down.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Dir = fs::temp_directory_path() / ("kestomar-program-" + std::to_string(getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir / "saves");
+        if (!fs::exists(fs::path(KESTOMAR_BUILD_DIR) / "res" / "game" / "ingame.plist")) {
+            GTEST_SKIP() << "no generated asset tree in " << KESTOMAR_BUILD_DIR;
+        }
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    // Runs the program headless for a few frames; standard error is kept.
+    Outcome run(const std::string& arguments) const
+    {
+        const fs::path errors = m_Dir / "stderr.txt";
+        const std::string command = "env LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy '" + std::string(KESTOMAR_PROGRAM) +
+                                    "' --headless --save-dir '" + saves() + "' " + arguments + " >/dev/null 2>'" +
+                                    errors.string() + "'";
+        Outcome result;
+        const int status = std::system(command.c_str());
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(errors);
+        result.errors.assign(std::istreambuf_iterator<char>(in), {});
+        return result;
+    }
+    std::string saves() const { return (m_Dir / "saves").string(); }
+
+    fs::path m_Dir;
+};
+
+TEST_F(ProgramTest, ADamagedSaveIsReportedOnStandardErrorWithoutVerbose)
+{
+    std::ofstream(m_Dir / "saves" / "UserDefault.sqlite", std::ios::binary) << std::string(4096, 'x');
+    const Outcome r = run("--frames 5");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("[E] UserDefault: The saved progress in " + saves() + " could not be used"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_EQ(r.errors.find("[D]"), std::string::npos) << "no debug lines without --verbose";
+}
+
+TEST_F(ProgramTest, ADamagedSheetIsReportedOnStandardErrorWithoutVerbose)
+{
+    // The generated tree, linked file by file, with the start screen's sheet spoilt.
+    const fs::path res = fs::path(KESTOMAR_BUILD_DIR) / "res";
+    for (const auto& entry : fs::recursive_directory_iterator(res)) {
+        const fs::path target = m_Dir / "root" / "res" / fs::relative(entry.path(), res);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::create_symlink(entry.path(), target);
+        }
+    }
+    const fs::path sheet = m_Dir / "root" / "res" / "start" / "en" / "main.plist";
+    ASSERT_TRUE(fs::is_symlink(sheet)) << "the start screen's sheet moved";
+    fs::remove(sheet);
+    std::ofstream(sheet) << "<plist><dict><key>frames</key>";
+    const Outcome r = run("--frames 5 --lang en --res '" + (m_Dir / "root").string() + "'");
+    EXPECT_NE(r.errors.find("[E] SpriteFrameCache: sheet [res/start/en/main.plist] is not XML"), std::string::npos)
+        << r.errors;
+}
+
+TEST_F(ProgramTest, ASecondCopyOnTheSameSaveFolderIsRefusedInOneLine)
+{
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const std::string saveDir = saves();
+        execl(KESTOMAR_PROGRAM, KESTOMAR_PROGRAM, "--headless", "--frames", "100000000", "--save-dir", saveDir.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The first copy holds the folder once its store has written the backup.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(m_Dir / "saves" / "UserDefault.backup.sqlite") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Outcome r = run("--frames 5");
+    kill(first, SIGTERM);
+    waitpid(first, nullptr, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "kestomar: the save folder " + saves() +
+                            " is in use by another copy of the game; close it, or pass --save-dir with another "
+                            "folder\n");
+}
+
+} // namespace
