@@ -64,6 +64,9 @@ bool BuffInfoBoard::initWithFlags(bool adBuffGranted, bool noNetwork)
     addChild(m_BoardBox);
 
     const engine::Size box = m_BoardBox->getContentSize();
+    m_TitlePlate = UiBuilder::frameSprite("box_buff_title.png");
+    m_TitlePlate->setPosition(box.width / 2.0f, box.height - 43.0f);
+    m_BoardBox->addChild(m_TitlePlate);
     m_Title = engine::Label::createWithBMFont(UiBuilder::font("font_buff_title"), UiBuilder::text("select_skill"));
     m_Title->setAnchorPoint({0.5f, 0.0f});
     m_Title->setPosition(box.width / 2.0f, 655.0f);
@@ -165,6 +168,7 @@ void BuffInfoBoard::buildInfoBox()
     m_WatchAdButton->setTitleFontName(UiBuilder::font("font_buff_title"));
     m_WatchAdButton->setTitleText(UiBuilder::text("btn_unlock_adbuff"));
     m_WatchAdButton->setPosition(infoWidth / 2.0f, 77.0f);
+    fitWatchAdTitle();
     showWatchAdButton(false);
     m_WatchAdButton->addClickEventListener([this](engine::Ref* sender) { watchAd(sender); });
     m_InfoBox->addChild(m_WatchAdButton);
@@ -177,6 +181,24 @@ void BuffInfoBoard::buildInfoBox()
     m_SpecialStageText->setLineSpacing(22.0f);
     m_SpecialStageText->setVisible(false);
     m_BoardBox->addChild(m_SpecialStageText);
+}
+
+void BuffInfoBoard::fitWatchAdTitle()
+{
+    // The button's picture carries a video icon at its left end; the title
+    // sits in the rest, shrunk if a translation is too long for it.
+    constexpr float IconRoom = 62.0f;
+    constexpr float Margin = 20.0f;
+    engine::Label* title = m_WatchAdButton->getTitleLabel();
+    if (title == nullptr) {
+        return;
+    }
+    const float room = m_WatchAdButton->getContentSize().width - IconRoom - 2.0f * Margin;
+    const float width = title->getContentSize().width * title->getScaleX();
+    if (width > room && width > 0.0f) {
+        m_WatchAdButton->setTitleFontSize(m_WatchAdButton->getTitleFontSize() * room / width);
+    }
+    title->setPositionX(IconRoom + Margin + room / 2.0f);
 }
 
 void BuffInfoBoard::appendInfoText(const std::string& line)
@@ -201,7 +223,8 @@ void BuffInfoBoard::fitInfoText()
     // A long description, or a notice over the watch-ad button, is shrunk
     // to the room it has rather than run out of the box or under the button.
     constexpr float Top = 253.0f;
-    constexpr float Margin = 10.0f;
+    // The last line's descenders and the box's rim take this much.
+    constexpr float Margin = 24.0f;
     float bottom = Margin;
     if (m_WatchAdButton->isVisible()) {
         bottom = m_WatchAdButton->getPositionY() + m_WatchAdButton->getContentSize().height / 2.0f + Margin;
@@ -292,6 +315,7 @@ void BuffInfoBoard::switchSpeedMode()
 void BuffInfoBoard::hideAllBuff()
 {
     m_Title->setVisible(false);
+    m_TitlePlate->setVisible(false);
     m_InfoBox->setVisible(false);
     for (BuffInfo* slot : m_Slots) {
         slot->setVisible(false);
@@ -301,6 +325,7 @@ void BuffInfoBoard::hideAllBuff()
 void BuffInfoBoard::showAllBuff()
 {
     m_Title->setVisible(true);
+    m_TitlePlate->setVisible(true);
     m_InfoBox->setVisible(true);
     for (BuffInfo* slot : m_Slots) {
         slot->setVisible(true);

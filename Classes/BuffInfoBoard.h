@@ -76,11 +76,13 @@ private:
     void setInfoText(const std::string& info);
     void showWatchAdButton(bool visible);
     void fitInfoText();
+    void fitWatchAdTitle();
     void keepUnusedAdBuff();
 
     engine::Vector<BuffInfo*> m_Slots;
     engine::Sprite* m_BoardBox = nullptr;
     engine::Label* m_Title = nullptr;
+    engine::Sprite* m_TitlePlate = nullptr;
     engine::Sprite* m_InfoBox = nullptr;
     engine::Label* m_InfoText = nullptr;
     engine::ui::Button* m_WatchAdButton = nullptr;

@@ -93,6 +93,8 @@ public:
     void onTouchEnded(engine::Touch* touch);
     void onKeyReleased(engine::KeyCode key);
     void mapCannonFire(engine::Ref* sender);
+    // In front of the opponents and the scenery, behind the hero.
+    static constexpr int CannonBlastZ = 3999;
     void pause(engine::Ref* sender);
     // Node's pause of actions and timers stays callable beside the button's.
     using engine::Layer::pause;
@@ -179,6 +181,8 @@ private:
     void unlockAfterStop();
     void unlockAfterWin(int stars);
     void halt(bool withSound);
+    // The shot's picture over the road; it removes itself within 0.6 s.
+    void showCannonBlast();
     // Whether the tips or a black fade are in front of where the pause overlay goes.
     bool isCovered() const;
     // Whether the victory overlay may be left now (2000 ms after play stopped); logs the wait.

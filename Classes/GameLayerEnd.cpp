@@ -25,10 +25,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 

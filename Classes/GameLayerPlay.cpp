@@ -12,7 +12,9 @@
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "UiBuilder.h"
+#include "Util/ConstValue.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -162,6 +164,26 @@ void GameLayer::mapCannonFire(engine::Ref* /*sender*/)
     buffs->unuseBuffByType(Buff::TypeMapCannon);
     m_LeftCannonButton->setVisible(false);
     m_RightCannonButton->setVisible(false);
+    showCannonBlast();
+}
+
+void GameLayer::showCannonBlast()
+{
+    // Only a picture: the shot itself has already happened above.
+    constexpr float Grow = 0.35f;
+    constexpr float Fade = 0.25f;
+    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    engine::Sprite* blast = engine::Sprite::createWithSpriteFrameName("cannon_blast.png");
+    if (blast == nullptr) {
+        return;
+    }
+    blast->setPosition(size.width / 2.0f, (ConstValue::MiddleTrackBegin.y + ConstValue::MiddleTrackEnd.y) / 2.0f);
+    blast->setScale(0.4f);
+    addChild(blast, CannonBlastZ);
+    blast->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(Grow, 1.6f),
+         engine::Spawn::create({engine::ScaleTo::create(Fade, 1.9f), engine::FadeOut::create(Fade)}),
+         engine::RemoveSelf::create()}));
 }
 
 void GameLayer::pause(engine::Ref* /*sender*/)

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,11 @@ bool StageInfo::init()
     m_Name->setPosition(84.0f, h / 2.0f);
     m_CardButton->addChild(m_Name);
 
+    // The plate behind the stars, shown only with them.
+    m_StarStrip = frameSprite("box_stars.png");
+    m_StarStrip->setPosition(w - 124.0f, h / 2.0f);
+    m_CardButton->addChild(m_StarStrip);
+
     for (int i = 0; i < 3; ++i) {
         engine::Sprite* star = frameSprite("star_empty.png");
         star->setPosition(w - 193.0f + 49.0f * static_cast<float>(i), h / 2.0f + 2.0f);
@@ -98,23 +106,85 @@ void StageInfo::setStage(Stage* stage, int starCount, SpeedMode speed)
     refreshStar(starCount, speed);
 }
 
+float StageInfo::rightEdge(bool stars, bool success, bool record) const
+{
+    float right = m_CardButton->getContentSize().width - RightMargin;
+    auto limitBy = [&right](const engine::Node* node) { right = std::min(right, node->getBoundingBox().origin.x); };
+    if (stars) {
+        limitBy(m_Stars.at(0));
+    }
+    if (success) {
+        limitBy(m_Success);
+    }
+    if (record) {
+        limitBy(m_Record);
+    }
+    return right;
+}
+
+float StageInfo::sharedNameScale() const
+{
+    constexpr float Gap = 10.0f;
+    // Two lines of the stage font fill the card's inner height.
+    const float maxHeight = m_CardButton->getContentSize().height - 30.0f;
+    const std::vector<Stage*>& stages = StageManager::getInstance()->getStages();
+    std::string key = StatusManager::getInstance()->getLanguageCode();
+    for (const Stage* stage : stages) {
+        key += "\n" + stage->name;
+    }
+    static std::map<std::string, float> s_Scales;
+    if (const auto it = s_Scales.find(key); it != s_Scales.end()) {
+        return it->second;
+    }
+    engine::Label* probe = engine::Label::createWithBMFont(stageFont(), "");
+    auto fits = [&](const std::string& name, float room, float scale) {
+        probe->setString(name);
+        probe->setMaxLineWidth(room / scale);
+        const engine::Size size = probe->getContentSize();
+        return probe->getStringNumLines() <= 2 && size.width * scale <= room && size.height * scale <= maxHeight;
+    };
+    // The record label may be empty yet; a time of the same length stands in.
+    engine::Label* record = engine::Label::createWithBMFont(stageFont(), "00:00.000");
+    record->setAnchorPoint({1.0f, 0.5f});
+    record->setPosition(m_Record->getPosition());
+    const float recordLeft = record->getBoundingBox().origin.x;
+    float scale = 1.0f;
+    StageManager* manager = StageManager::getInstance();
+    for (const Stage* stage : stages) {
+        const bool special = manager->isSpecialArea(stage->areaSn);
+        float right = rightEdge(!special, special && manager->isAdOutStage(stage), false);
+        if (special && manager->isUnlimitStage(stage)) {
+            right = std::min(right, recordLeft);
+        }
+        const float room = right - Gap - m_Name->getPositionX();
+        if (room <= 0.0f || fits(stage->name, room, scale)) {
+            continue;
+        }
+        float low = 0.25f;
+        float high = scale;
+        for (int pass = 0; pass < 12; ++pass) {
+            const float middle = (low + high) / 2.0f;
+            (fits(stage->name, room, middle) ? low : high) = middle;
+        }
+        scale = low;
+    }
+    s_Scales.emplace(key, scale);
+    return scale;
+}
+
 void StageInfo::fitName()
 {
     constexpr float Gap = 10.0f;
-    float right = m_CardButton->getContentSize().width - RightMargin;
-    auto limitBy = [&right](const engine::Node* node) {
-        if (node->isVisible()) {
-            right = std::min(right, node->getBoundingBox().origin.x);
-        }
-    };
+    bool stars = false;
     for (engine::Sprite* star : m_Stars) {
-        limitBy(star);
+        stars = stars || star->isVisible();
     }
-    limitBy(m_Success);
-    limitBy(m_Record);
+    m_StarStrip->setVisible(stars && m_Lock != nullptr && !m_Lock->isVisible());
+    const float right = rightEdge(stars, m_Success->isVisible(), m_Record->isVisible());
     const float room = right - Gap - m_Name->getPositionX();
-    const float width = m_Name->getContentSize().width;
-    m_Name->setScale(width > room && width > 0.0f && room > 0.0f ? room / width : 1.0f);
+    const float scale = sharedNameScale();
+    m_Name->setScale(scale);
+    m_Name->setMaxLineWidth(room > 0.0f ? room / scale : 0.0f);
 }
 
 void StageInfo::refreshStar(int starCount, SpeedMode speed)
@@ -172,6 +242,7 @@ void StageInfo::lock()
     }
     m_Success->setVisible(false);
     m_Record->setVisible(false);
+    m_StarStrip->setVisible(false);
 }
 
 void StageInfo::unlock()

@@ -51,6 +51,7 @@ public:
     engine::Sprite* getStar(int index) const { return m_Stars.at(index); }
     engine::Label* getSuccessLabel() const { return m_Success; }
     engine::Label* getRecordLabel() const { return m_Record; }
+    engine::Sprite* getStarStrip() const { return m_StarStrip; }
 
 protected:
     StageInfo() = default;
@@ -59,6 +60,11 @@ private:
     // Long names shrink to end before the stars, the success mark or the
     // record, whichever shows; the name keeps its anchor.
     void fitName();
+    // Left edge of what the card shows at its right end, in button coordinates.
+    float rightEdge(bool stars, bool success, bool record) const;
+    // One size for every stage name of the catalogue: the largest at which
+    // each name fits its card's room in at most two lines.
+    float sharedNameScale() const;
 
     engine::ui::Button* m_CardButton = nullptr;
     engine::Sprite* m_Lock = nullptr;
@@ -68,6 +74,7 @@ private:
     Stage* m_Stage = nullptr;
     engine::Label* m_Success = nullptr;
     engine::Label* m_Record = nullptr;
+    engine::Sprite* m_StarStrip = nullptr;
     // The speed of the last star refresh; slow shows the first star only.
     SpeedMode m_SpeedMode = Speed1x;
 };

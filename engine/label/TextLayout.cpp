@@ -113,8 +113,34 @@ private:
     std::vector<Line> m_Lines;
 };
 
-// Splits each paragraph into (spaces, word) pairs: a word is a run of
-// non-CJK characters, or one CJK character.
+// Closing punctuation, the long-vowel mark and the small kana: Japanese and
+// Chinese typesetting never starts a line with one of these.
+bool mayNotStartLine(char32_t c)
+{
+    static constexpr std::u32string_view Closing =
+        U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’ー～…‥ゝゞヽヾ々〻"
+        U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+        U",.!?:;)]}%";
+    return Closing.find(c) != std::u32string_view::npos || (c >= 0x31F0 && c <= 0x31FF);
+}
+
+// Opening brackets and quotes never end a line.
+bool mayNotEndLine(char32_t c)
+{
+    static constexpr std::u32string_view Opening = U"「『（【〔〈《〖〘〝｛［＜“‘([{";
+    return Opening.find(c) != std::u32string_view::npos;
+}
+
+// Where no space separates them: CJK text breaks between any two characters
+// unless that would start a line with a closing mark or end one with an
+// opening one; Latin words never break.
+bool mayBreakBetween(char32_t before, char32_t after)
+{
+    return (isCjkCodepoint(before) || isCjkCodepoint(after)) && !mayNotStartLine(after) && !mayNotEndLine(before);
+}
+
+// Splits each paragraph into (spaces, word) pairs: a word is what lies
+// between two places where a line may break.
 std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float limit)
 {
     LineBreaker breaker(font, limit);
@@ -130,10 +156,10 @@ std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float
             }
             const std::u32string_view spaces = paragraph.substr(spaceStart, j - spaceStart);
             const size_t wordStart = j;
-            if (j < paragraph.size() && isCjkCodepoint(paragraph[j])) {
+            if (j < paragraph.size()) {
                 ++j;
-            } else {
-                while (j < paragraph.size() && !isBreakSpace(paragraph[j]) && !isCjkCodepoint(paragraph[j])) {
+                while (j < paragraph.size() && !isBreakSpace(paragraph[j]) &&
+                       !mayBreakBetween(paragraph[j - 1], paragraph[j])) {
                     ++j;
                 }
             }

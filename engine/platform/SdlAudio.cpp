@@ -1,5 +1,7 @@
 #include "engine/platform/SdlAudio.h"
 
+#include "engine/audio/MixLevels.h"
+
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -8,6 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 
@@ -21,16 +29,61 @@ int toMixVolume(float volume)
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// Sound libraries print their device probing straight to stderr (ALSA's
+// "Unknown PCM default" on a machine without a sound card); the mixer's own
+// answer says all a player needs, so their lines go nowhere while it opens.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        std::fflush(stderr);
+        m_Saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_Saved >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+#endif
+    }
+    ~QuietStderr()
+    {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        if (m_Saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_Saved, STDERR_FILENO);
+            close(m_Saved);
+        }
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_Saved = -1;
+};
+
 } // namespace
 
 SdlAudio::SdlAudio()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    bool started = false;
+    bool opened = false;
+    {
+        const QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (started) {
+            m_Mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0;
+            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+        }
+    }
+    if (!started) {
         logAt(LogLevel::Warning, "SdlAudio: no audio (%s); running silent", SDL_GetError());
         return;
     }
-    m_Mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!opened) {
         logAt(LogLevel::Warning, "SdlAudio: cannot open an audio device (%s); running silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -96,7 +149,7 @@ void SdlAudio::playBackgroundMusic(const std::string& path, bool loop)
         }
         m_MusicPath = path;
     }
-    Mix_VolumeMusic(toMixVolume(m_MusicVolume));
+    Mix_VolumeMusic(toMixVolume(m_MusicVolume * MusicMixLevel));
     if (Mix_PlayMusic(m_Music, loop ? -1 : 1) != 0) {
         logAt(LogLevel::Warning, "SdlAudio: cannot start music [%s]: %s", path.c_str(), Mix_GetError());
     }
@@ -127,7 +180,7 @@ void SdlAudio::setBackgroundMusicVolume(float volume)
 {
     m_MusicVolume = std::clamp(volume, 0.0f, 1.0f);
     if (m_Open) {
-        Mix_VolumeMusic(toMixVolume(m_MusicVolume));
+        Mix_VolumeMusic(toMixVolume(m_MusicVolume * MusicMixLevel));
     }
 }
 
@@ -177,7 +230,7 @@ int SdlAudio::findFreeChannel()
 
 void SdlAudio::applyChannelVolume(int channel) const
 {
-    Mix_Volume(channel, toMixVolume(m_ChannelGains[static_cast<size_t>(channel)] * m_EffectsVolume));
+    Mix_Volume(channel, toMixVolume(m_ChannelGains[static_cast<size_t>(channel)] * m_EffectsVolume * EffectMixLevel));
 }
 
 unsigned int SdlAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain)

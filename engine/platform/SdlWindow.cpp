@@ -70,6 +70,7 @@ bool SdlWindow::create(const Options& options)
     }
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_Resizable = options.resizable;
     if (options.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
@@ -92,11 +93,112 @@ bool SdlWindow::create(const Options& options)
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     updateViewMapping();
+    // Controllers present at start arrive as "added" events too.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        m_ControllersInitialised = true;
+    } else {
+        logAt(LogLevel::Warning, "SdlWindow: no game controller support: %s", SDL_GetError());
+    }
     return true;
+}
+
+void SdlWindow::openController(int deviceIndex)
+{
+    if (!SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        logAt(LogLevel::Warning, "SdlWindow: cannot open controller %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    for (void* open : m_Controllers) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(open))) == id) {
+            SDL_GameControllerClose(controller); // SDL counts opens; this one was a repeat
+            return;
+        }
+    }
+    m_Controllers.push_back(controller);
+}
+
+void SdlWindow::closeController(int instanceId)
+{
+    for (auto it = m_Controllers.begin(); it != m_Controllers.end(); ++it) {
+        auto* controller = static_cast<SDL_GameController*>(*it);
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == instanceId) {
+            SDL_GameControllerClose(controller);
+            m_Controllers.erase(it);
+            return;
+        }
+    }
+}
+
+void SdlWindow::pressKey(KeyCode key)
+{
+    Director* director = Director::getInstance();
+    if (!(m_KeyFilter && m_KeyFilter(key, false))) {
+        director->handleKeyPressed(key);
+    }
+    if (!(m_KeyFilter && m_KeyFilter(key, true))) {
+        director->handleKeyReleased(key);
+    }
+}
+
+// A borderless window over the whole display rather than SDL's desktop full
+// screen: on an X server without a window manager nobody grants that request,
+// and SDL would report the display's size while the window keeps its own,
+// which crops the picture. Window managers treat such a window as full screen.
+void SdlWindow::setFullscreen(bool fullscreen)
+{
+    if (fullscreen == m_Fullscreen) {
+        return;
+    }
+    if (fullscreen) {
+        SDL_GetWindowPosition(m_Window, &m_WindowedRect.x, &m_WindowedRect.y);
+        SDL_GetWindowSize(m_Window, &m_WindowedRect.w, &m_WindowedRect.h);
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(m_Window));
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+            logAt(LogLevel::Warning, "SdlWindow: cannot enter full screen: %s", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(m_Window, SDL_FALSE);
+        SDL_SetWindowResizable(m_Window, SDL_FALSE);
+        SDL_SetWindowPosition(m_Window, bounds.x, bounds.y);
+        SDL_SetWindowSize(m_Window, bounds.w, bounds.h);
+        SDL_RaiseWindow(m_Window);
+    } else {
+        SDL_SetWindowBordered(m_Window, SDL_TRUE);
+        SDL_SetWindowResizable(m_Window, m_Resizable ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(m_Window, m_WindowedRect.w, m_WindowedRect.h);
+        SDL_SetWindowPosition(m_Window, m_WindowedRect.x, m_WindowedRect.y);
+    }
+    m_Fullscreen = fullscreen;
+    followDrawableSize();
+}
+
+bool SdlWindow::isFullscreen() const
+{
+    return m_Fullscreen;
+}
+
+void SdlWindow::followDrawableSize()
+{
+    const Size drawable = getDrawableSize();
+    if (drawable.width != m_MappedDrawable.width || drawable.height != m_MappedDrawable.height) {
+        updateViewMapping();
+    }
 }
 
 SdlWindow::~SdlWindow()
 {
+    for (void* controller : m_Controllers) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
+    }
+    if (m_ControllersInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (m_Context) {
         SDL_GL_DeleteContext(m_Context);
     }
@@ -149,6 +251,7 @@ Size SdlWindow::getDrawableSize() const
 void SdlWindow::updateViewMapping()
 {
     const Size drawable = getDrawableSize();
+    m_MappedDrawable = drawable;
     Director* director = Director::getInstance();
     director->setFrameSize(drawable.width, drawable.height);
     if (Renderer* renderer = director->getRenderer()) {
@@ -184,6 +287,14 @@ bool SdlWindow::pollEvents()
 
 void SdlWindow::handleEvent(const SDL_Event& event)
 {
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        openController(event.cdevice.which);
+    } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+        closeController(event.cdevice.which);
+    }
+    if (m_EventHook && m_EventHook(event)) {
+        return;
+    }
     Director* director = Director::getInstance();
     switch (event.type) {
     case SDL_QUIT:
@@ -305,6 +416,7 @@ void SdlWindow::run()
         }
         const double elapsed = seconds(last, frameStart);
         last = frameStart;
+        followDrawableSize();
         director->mainLoop(static_cast<float>(std::min(elapsed, static_cast<double>(MaxFrameStep))));
         if (director->isEnded()) {
             break;
@@ -317,12 +429,18 @@ void SdlWindow::run()
         const double interval = director->getAnimationInterval();
         const double now = seconds(origin, SDL_GetPerformanceCounter());
         nextFrame = std::max(nextFrame + interval, now);
-        while (true) {
+        // The wait listens for events, so a close in a slow background frame is seen at once.
+        while (!m_QuitRequested) {
             const double wait = nextFrame - seconds(origin, SDL_GetPerformanceCounter());
             if (wait <= 0.0) {
                 break;
             }
-            SDL_Delay(wait > 0.002 ? static_cast<Uint32>((wait - 0.001) * 1000.0) : 0);
+            SDL_Event event;
+            if (wait > 0.002 && SDL_WaitEventTimeout(&event, static_cast<int>((wait - 0.001) * 1000.0)) != 0) {
+                handleEvent(event);
+            } else if (wait <= 0.002) {
+                SDL_Delay(0);
+            }
         }
     }
 }

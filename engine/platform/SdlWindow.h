@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,7 +21,9 @@ struct ViewMapping;
 // Android Back key are KeyCode::Back; losing focus or being minimised runs
 // the background hook, coming back the foreground hook. Every size change
 // (and the first one) gives the Director the drawable size in pixels, so
-// the show-all mapping holds at any size and pixel density.
+// the show-all mapping holds at any size and pixel density. Game
+// controllers are opened as they are plugged in; what their buttons mean is
+// the host's, through the event hook.
 //
 // Owns the window and the GL context; a Renderer made on that context must
 // be destroyed before the window. Works under SDL's offscreen video driver
@@ -50,6 +53,16 @@ public:
     // Sees every game key first (released: false on press, true on release);
     // returning true keeps it from the game, as a host's own overlay does.
     void setKeyFilter(std::function<bool(KeyCode key, bool released)> filter) { m_KeyFilter = std::move(filter); }
+    // Sees every SDL event before the window does; returning true consumes it.
+    void setEventHook(std::function<bool(const SDL_Event& event)> hook) { m_EventHook = std::move(hook); }
+    // A press and release of a game key, through the key filter as a real key goes.
+    void pressKey(KeyCode key);
+
+    // Full screen at the desktop's own size; the picture is letterboxed in it,
+    // and leaving restores the window where it was.
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const;
+    int getControllerCount() const { return static_cast<int>(m_Controllers.size()); }
 
     // Handles every pending event; false once the window was asked to close.
     bool pollEvents();
@@ -65,6 +78,9 @@ public:
     void swapBuffers();
     // Reads the drawable size and hands it to the Director and its renderer.
     void updateViewMapping();
+    // The same when the drawable size changed: some X servers resize a window
+    // (into full screen, say) without telling it, so run() looks every frame.
+    void followDrawableSize();
 
     Size getWindowSize() const;
     // In pixels; larger than the window size on high-density screens.
@@ -90,12 +106,22 @@ private:
     void enterBackground();
     void enterForeground();
     Vec2 toDesign(int x, int y) const;
+    void openController(int deviceIndex);
+    void closeController(int instanceId);
 
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     uint32_t m_WindowId = 0;
     int m_StencilBits = 0;
     bool m_VideoInitialised = false;
+    bool m_ControllersInitialised = false;
+    bool m_Resizable = true;
+    bool m_Fullscreen = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } m_WindowedRect;
+    std::vector<void*> m_Controllers; // SDL_GameController*
+    Size m_MappedDrawable;
     bool m_QuitRequested = false;
     bool m_InBackground = false;
     bool m_MouseDown = false;
@@ -105,6 +131,7 @@ private:
     std::function<void()> m_ForegroundHook;
     std::function<void()> m_QuitHook;
     std::function<bool(KeyCode, bool)> m_KeyFilter;
+    std::function<bool(const SDL_Event&)> m_EventHook;
 };
 
 } // namespace engine

@@ -32,7 +32,10 @@ std::string usage(const std::string& program)
     return "Usage: " + program + R"( [options]
 
 Kestomar: tap or click to attack on that side of the road, drag left or right
-to push, Escape or Backspace for Back.
+to push, Escape or Backspace for Back. In play, Left/Right (or A/D) attack,
+with Shift, Up or Down held they push; Space or P pauses. A gamepad's
+shoulders or d-pad attack, X and A push, Start pauses, B is Back. F11 or
+Alt+Enter toggles full screen, remembered between runs.
 
 Options:
   --help                 show this text and exit
@@ -41,7 +44,7 @@ Options:
   --lang en|zh|ja        language of texts (default: from the environment)
   --save-dir DIR         where saves go (default: the per-user data folder)
   --res DIR              the folder that holds res/ (default: beside the program)
-  --fullscreen           start in full screen
+  --fullscreen           start in full screen (else as the last run left it)
   --mute                 no music and no sound effects
   --seed N               seed of the random source, for a repeatable game
   --stage N              open the buff page of stage N (1-27) directly

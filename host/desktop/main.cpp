@@ -8,7 +8,9 @@
 #include "Manager/StatusManager.h"
 #include "StageListLayer.h"
 #include "DesktopServices.h"
+#include "HostSettings.h"
 #include "Options.h"
+#include "PadInput.h"
 #include "Platform/Native.h"
 
 #include "engine/audio/Audio.h"
@@ -208,7 +210,7 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     return status;
 }
 
-int runWindowed(const host::Options& options, AppDelegate& app)
+int runWindowed(const host::Options& options, AppDelegate& app, const std::string& saves)
 {
     engine::SdlWindow::Options windowOptions;
     windowOptions.title = AppDelegate::ViewTitle;
@@ -230,8 +232,9 @@ int runWindowed(const host::Options& options, AppDelegate& app)
                      "kestomar --headless --frames 600 --screenshot start.png\n");
         return 1;
     }
-    if (options.fullscreen) {
-        SDL_SetWindowFullscreen(window->getSdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    host::HostSettings settings = host::HostSettings::load(saves);
+    if (options.fullscreen || settings.fullscreen) {
+        window->setFullscreen(true);
     }
     engine::Renderer renderer;
     if (!renderer.init()) {
@@ -250,6 +253,22 @@ int runWindowed(const host::Options& options, AppDelegate& app)
             return false;
         }
         return released ? host::desktopServicesHandleBack() : host::desktopServicesShowingNotice();
+    });
+
+    host::PadInput pad;
+    engine::SdlWindow* shown = window.get();
+    window->setEventHook([&pad, &settings, &saves, shown](const SDL_Event& event) {
+        const host::PadAction action = pad.actionFor(event);
+        switch (action) {
+        case host::PadAction::None: return false;
+        case host::PadAction::ToggleFullscreen:
+            shown->setFullscreen(!shown->isFullscreen());
+            settings.fullscreen = shown->isFullscreen();
+            settings.save(saves);
+            return true;
+        case host::PadAction::Back: shown->pressKey(engine::KeyCode::Back); return true;
+        default: host::PadInput::perform(action); return true;
+        }
     });
 
     app.applicationDidFinishLaunching();
@@ -313,6 +332,9 @@ int main(int argc, char** argv)
     if (!options.mute && !options.headless) {
         audio = std::make_unique<engine::SdlAudio>();
     }
+    if (audio && !audio->isOpen()) {
+        std::fprintf(stderr, "no audio device: playing without sound\n");
+    }
     if (audio) {
         engine::Audio::getInstance().setBackend(std::move(audio));
     }
@@ -330,7 +352,7 @@ int main(int argc, char** argv)
     host::installDesktopServices(services);
 
     AppDelegate app;
-    const int status = options.headless ? runHeadless(options, app) : runWindowed(options, app);
+    const int status = options.headless ? runHeadless(options, app) : runWindowed(options, app, saves);
     store.setNoticeHandler(nullptr);
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();

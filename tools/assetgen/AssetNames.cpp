@@ -14,7 +14,7 @@ const char* const IngameFrames[] = {
     "btn_bomb.png", "valkan_heart_full.png", "valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_right.png",
     "valkan_attack_left.png", "valkan_push_right.png", "valkan_push_left.png", "valkan_victory.png",
     "valkan_game_over.png", "dialog_box.png", "exclamation_mark.png", "shadow.png", "slash.png", "coin.png",
-    "img_bigstar_on.png", "img_bigstar_off.png", "line.png",
+    "cannon_blast.png", "img_bigstar_on.png", "img_bigstar_off.png", "line.png",
     // Pillars and road sections appear in one area only, but their pooled
     // nodes outlive a stage, so they live in the sheet every stage loads.
     "section.png", "pillar.png",
@@ -32,8 +32,8 @@ const char* const StartFrames[] = {"start.png", "btn_gpgs.png", "btn_gpgs_press.
 const char* const StageListFrames[] = {
     "bg.png", "btn_setting.png", "btn_setting_press.png", "btn_rank.png", "btn_rank_press.png", "btn_home.png",
     "btn_home_press.png", "btn_speed0.png", "btn_speed0_press.png", "btn_speed1.png", "btn_speed1_press.png",
-    "btn_speed2.png", "btn_speed2_press.png", "box_area.png", "box_stage.png", "box_stage_press.png", "lock.png",
-    "star_empty.png", "star_full.png", "star_full_2x.png", "box_buff.png", "box_bufficon.png", "box_buffinfo.png",
+    "btn_speed2.png", "btn_speed2_press.png", "box_area.png", "box_stage.png", "box_stage_press.png", "box_stars.png", "lock.png",
+    "star_empty.png", "star_full.png", "star_full_2x.png", "box_buff.png", "box_buff_title.png", "box_bufficon.png", "box_buffinfo.png",
     "btn_fight.png", "btn_fight_press.png", "btn_cancel.png", "btn_cancel_press.png", "btn_watch_ad.png",
     "btn_watch_ad_press.png", "check.png", "lock_ad.png",
 };

@@ -468,25 +468,43 @@ Art interfaceArt(const std::string& name, const std::string& language)
     if (name == "shadow.png")
         return {140, 36, [](cairo_t* cr) { softEllipse(cr, 70, 18, 68, 16, 0x000000, 0.38); }};
     if (name == "slash.png")
+        // The hit: a hot burst where the blade lands, two crossing streaks
+        // through it, so a 0.2 s flash reads at once on any opponent.
         return {200, 200, [](cairo_t* cr) {
+                    softEllipse(cr, 100, 100, 96, 96, 0xFFB020, 0.55);
+                    starPath(cr, 100, 100, 96, 34, 10, 0.15);
+                    fillStroke(cr, 0xFFD23A, 0xFF6A10, 5);
+                    starPath(cr, 100, 100, 62, 26, 10, -0.2);
+                    color(cr, 0xFFF6C8);
+                    cairo_fill(cr);
                     for (int k = 0; k < 2; ++k) {
                         cairo_save(cr);
                         cairo_translate(cr, 100, 100);
-                        cairo_rotate(cr, k == 0 ? -0.7 : 0.7);
-                        cairo_move_to(cr, -92, 0);
-                        cairo_curve_to(cr, -30, -18, 30, -18, 92, 0);
-                        cairo_curve_to(cr, 30, -6, -30, -6, -92, 0);
+                        cairo_rotate(cr, k == 0 ? -0.75 : 0.75);
+                        cairo_move_to(cr, -98, 0);
+                        cairo_curve_to(cr, -30, -16, 30, -16, 98, 0);
+                        cairo_curve_to(cr, 30, -4, -30, -4, -98, 0);
                         cairo_close_path(cr);
-                        color(cr, 0xFFF4C0);
-                        cairo_fill_preserve(cr);
-                        color(cr, 0xFF9A2A, 0.9);
-                        cairo_set_line_width(cr, 4);
-                        cairo_stroke(cr);
+                        fillStroke(cr, 0xFFFFFF, 0xD04A10, 3);
                         cairo_restore(cr);
                     }
-                    starPath(cr, 100, 100, 30, 10, 8);
-                    color(cr, 0xFFFFFF, 0.9);
+                    softEllipse(cr, 100, 100, 26, 26, 0xFFFFFF, 0.95);
+                }};
+    if (name == "cannon_blast.png")
+        // The map cannon's shot over the whole road: a fireball ringed by
+        // smoke and sparks, scaled up and faded out by the play scene.
+        return {420, 420, [](cairo_t* cr) {
+                    for (int k = 0; k < 9; ++k) {
+                        const double a = k * 2 * Pi / 9 + 0.3;
+                        softEllipse(cr, 210 + std::cos(a) * 140, 210 + std::sin(a) * 140, 62, 62, 0x5A4A48, 0.55);
+                    }
+                    softEllipse(cr, 210, 210, 200, 200, 0xFF7A10, 0.6);
+                    starPath(cr, 210, 210, 205, 110, 14, 0.1);
+                    fillStroke(cr, 0xFF9A20, 0xC03A08, 6);
+                    starPath(cr, 210, 210, 150, 90, 14, -0.15);
+                    color(cr, 0xFFD23A);
                     cairo_fill(cr);
+                    softEllipse(cr, 210, 210, 95, 95, 0xFFF8D8, 0.95);
                 }};
     if (name == "coin.png")
         return {38, 38, [](cairo_t* cr) { coinShape(cr, 19, 18, 16); }};
@@ -641,11 +659,15 @@ Art interfaceArt(const std::string& name, const std::string& language)
                     cairo_arc(cr, 44, 62 + dy, 26, 0, 2 * Pi);
                     gradientStroke(cr, 36 + dy, 88 + dy, 0x7ABEF0, 0x3E7BE0, 0x243456, 3);
                     swordIcon(cr, 44, 62 + dy, 20, 0xE8F0FF, false);
-                    roundRect(cr, 336, 36 + dy, 200, 56, 20);
+                }};
+    }
+    // Apart from the card, so that a card without stars shows no empty plate.
+    if (name == "box_stars.png")
+        return {200, 56, [](cairo_t* cr) {
+                    roundRect(cr, 0, 0, 200, 56, 20);
                     color(cr, 0x243456, 0.12);
                     cairo_fill(cr);
                 }};
-    }
     if (name == "lock.png")
         return {60, 72, [](cairo_t* cr) { padlock(cr, 30, 40, 56, 0xF2B431); }};
     if (name == "star_empty.png" || name == "star_full.png" || name == "star_full_2x.png") {
@@ -657,7 +679,11 @@ Art interfaceArt(const std::string& name, const std::string& language)
         return {602, 712, [](cairo_t* cr) {
                     softRectShadow(cr, 6, 6, 590, 700, 36, 0.35);
                     panel(cr, 6, 6, 590, 700, 36, 0x34507A, 0x1E2E4E, 0x0E1628, 5);
-                    roundRect(cr, 120, 14, 362, 58, 24);
+                }};
+    // The title's plate, shown with the title only.
+    if (name == "box_buff_title.png")
+        return {362, 58, [](cairo_t* cr) {
+                    roundRect(cr, 0, 0, 362, 58, 24);
                     color(cr, 0xFFFFFF, 0.1);
                     cairo_fill(cr);
                 }};

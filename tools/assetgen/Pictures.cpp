@@ -206,7 +206,7 @@ void drawCredits(cairo_t* cr, bool second, double w, double h)
     if (!second) {
         drawText(cr, "KESTOMAR", w / 2, 70, bold(56, 0xFFD23AFF, 0x6A3A10FF), w - 60);
         drawHeroInBox(cr, "valkan_stand_0.png", w / 2 - 100, 110, 200, 220);
-        const char* lines[] = {"Design and code", "The Kestomar team", "Art and sound", "Made by the build"};
+        const char* lines[] = {"Design and code", "The Kestomar team", "Art and sound", "Drawn and played by code"};
         for (int i = 0; i < 4; ++i)
             drawText(cr, lines[i], w / 2, 370 + i * 44,
                      bold(i % 2 ? 30 : 24, i % 2 ? 0x243456FF : 0x8A5A2AFF, 0xFFFFFFFF), w - 60);
@@ -215,7 +215,7 @@ void drawCredits(cairo_t* cr, bool second, double w, double h)
         const char* stems[] = {"m1_deebay1", "m3_ghost1", "m5_jump1", "m6_fire1", "m8_bomb1", "m0_villager1"};
         for (int i = 0; i < 6; ++i)
             drawOpponentInBox(cr, stems[i], 40 + (i % 3) * 145, 120 + (i / 3) * 170, 130, 160, 2);
-        drawText(cr, "Tap to watch the ending", w / 2, h - 60, bold(26, 0x243456FF, 0xFFFFFFFF), w - 60);
+        drawText(cr, "Seen the ending? Tap to watch it again", w / 2, h - 60, bold(24, 0x243456FF, 0xFFFFFFFF), w - 60);
     }
 }
 

@@ -37,7 +37,8 @@ double wave(int kind, double phase)
 {
     double p = phase - std::floor(phase);
     switch (kind) {
-    case 0: return p < 0.25 ? 0.8 : -0.8;
+    // A quarter-duty pulse whose two levels balance, so it carries no DC.
+    case 0: return p < 0.25 ? 0.9 : -0.3;
     case 1: return 4.0 * std::abs(p - 0.5) - 1.0;
     case 2: return 2.0 * p - 1.0;
     default: return std::sin(2 * Pi * p);
@@ -63,6 +64,53 @@ void normalise(std::vector<float>& samples, double peak)
         largest = std::max(largest, double(std::abs(s)));
     for (float& s : samples)
         s = float(s * peak / largest);
+}
+
+// A one-pole high-pass near 10 Hz, then the mean that is left: a speaker
+// cone pushed off centre wastes headroom and clicks when a sound starts.
+void removeDc(std::vector<float>& samples)
+{
+    if (samples.empty())
+        return;
+    const double r = 1.0 - 2.0 * Pi * 10.0 / SampleRate;
+    double previousIn = 0, previousOut = 0;
+    for (float& s : samples) {
+        double out = double(s) - previousIn + r * previousOut;
+        previousIn = s;
+        previousOut = out;
+        s = float(out);
+    }
+    double mean = 0;
+    for (float s : samples)
+        mean += s;
+    mean /= double(samples.size());
+    for (float& s : samples)
+        s = float(s - mean);
+}
+
+double rmsOf(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+// Brings the loop to a loudness, then bends the peaks under the ceiling with
+// a soft knee, so the drums do not decide how loud the tune is.
+void master(std::vector<float>& samples, double rms, double ceiling)
+{
+    const double knee = ceiling * 0.6;
+    for (int pass = 0; pass < 3; ++pass) {
+        double gain = rms / std::max(1e-9, rmsOf(samples));
+        for (float& s : samples) {
+            double x = s * gain;
+            double a = std::abs(x);
+            if (a > knee)
+                a = knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee));
+            s = float(std::copysign(a, x));
+        }
+    }
 }
 
 std::vector<float> sweepNoise(double seconds, double fromHz, double toHz, double damping, uint64_t seed)
@@ -165,7 +213,8 @@ std::vector<float> synthEffect(const std::string& stem)
     } else {
         return out;
     }
-    normalise(out, 0.89);
+    removeDc(out);
+    normalise(out, EffectPeak);
     return out;
 }
 
@@ -309,9 +358,8 @@ std::vector<float> synthMusic(const MusicStyle& style)
             }
         }
     }
-    for (float& s : out)
-        s = float(std::tanh(s * 1.3));
-    normalise(out, 0.85);
+    removeDc(out);
+    master(out, MusicRms, MusicPeak);
     return out;
 }
 

@@ -8,6 +8,14 @@ namespace AssetGen {
 
 constexpr int SampleRate = 22050;
 
+// Levels the tree is mastered to, as fractions of full scale: effects peak
+// at -3 dBFS, music sits near -16 dBFS RMS with its peaks under -5.5 dBFS.
+// With the mixer's channel levels (engine/audio/MixLevels.h) the music and
+// any one effect together stay under full scale.
+constexpr double EffectPeak = 0.708;
+constexpr double MusicRms = 0.158;
+constexpr double MusicPeak = 0.53;
+
 // Effects by file stem ("se_sword", "se_push", ...); empty for an unknown one.
 std::vector<float> synthEffect(const std::string& stem);
 

@@ -557,6 +557,17 @@ TEST_F(StageEndTest, TheMapCannonFiresOncePerAttempt)
         EXPECT_FALSE(left->isVisible());
         EXPECT_FALSE(right->isVisible());
         EXPECT_TRUE(!target->isMapCannonTarget() || target->IsDying() || !target->isAlive());
+        // The shot is seen over the road, and its picture is gone within 0.6 s.
+        auto blast = [this] {
+            return findNode([](engine::Node* n) {
+                auto* sprite = dynamic_cast<engine::Sprite*>(n);
+                return sprite != nullptr && showsFrame(sprite, "cannon_blast.png");
+            });
+        };
+        ASSERT_NE(blast(), nullptr);
+        EXPECT_EQ(blast()->getLocalZOrder(), GameLayer::CannonBlastZ);
+        advance(0.65f);
+        EXPECT_EQ(blast(), nullptr);
         // Where the button was, a tap is an attack now.
         tap(where);
         EXPECT_EQ(effectCount("res/sound/se_explosion.mp3"), 1u);

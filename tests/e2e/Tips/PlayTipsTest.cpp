@@ -55,7 +55,7 @@ TEST_F(PlayTips, StageOnePagesThroughThreeControlTipsThenStarts)
     TipPage* page = tips->getTipPage();
     EXPECT_EQ(page->getPosition(), engine::Vec2(320.0f, 0.0f));
     expectTipPageLayout(page, true);
-    EXPECT_EQ(page->getTitle()->getString(), "Control #1");
+    EXPECT_EQ(page->getTitle()->getString(), "Controls 1");
     EXPECT_EQ(shownTip(page), expectedTip("base", 1));
     EXPECT_TRUE(page->getNextButton()->isVisible());
     EXPECT_FALSE(page->getBackButton()->isVisible());
@@ -69,14 +69,14 @@ TEST_F(PlayTips, StageOnePagesThroughThreeControlTipsThenStarts)
     EXPECT_FALSE(game->isPlaying());
 
     tapNode(page->getNextButton());
-    EXPECT_EQ(page->getTitle()->getString(), "Control #2");
+    EXPECT_EQ(page->getTitle()->getString(), "Controls 2");
     EXPECT_EQ(shownTip(page), expectedTip("base", 2));
     EXPECT_TRUE(page->getNextButton()->isVisible());
     EXPECT_FALSE(page->getBackButton()->isVisible());
 
     driver().audio().clear();
     tapNode(page->getNextButton());
-    EXPECT_EQ(page->getTitle()->getString(), "Control #4");
+    EXPECT_EQ(page->getTitle()->getString(), "Controls 4");
     EXPECT_EQ(shownTip(page), expectedTip("base", 4));
     EXPECT_FALSE(page->getNextButton()->isVisible()) << "the last tip: the back button takes its place";
     EXPECT_TRUE(page->getBackButton()->isVisible());

@@ -74,8 +74,8 @@ TEST_F(TipChooser, RowsSitOnTheBoxAndNameTheirLists)
         float y;
         std::string title;
     };
-    for (const Row& row : {Row{chooser->getControlTipsRow(), 829.0f, "Control #"},
-                           Row{chooser->getMonsterTipsRow(), 694.0f, "Monster #"},
+    for (const Row& row : {Row{chooser->getControlTipsRow(), 829.0f, "Controls "},
+                           Row{chooser->getMonsterTipsRow(), 694.0f, "Monsters "},
                            Row{chooser->getBackButton(), 143.0f, ""}}) {
         EXPECT_TRUE(row.button->isVisibleInTree()) << row.title;
         EXPECT_EQ(GameHarness::worldCentre(row.button), engine::Vec2(320.0f, row.y)) << row.title;

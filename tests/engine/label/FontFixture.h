@@ -13,7 +13,7 @@
 namespace fontfixture {
 
 inline constexpr const char* Latin = "abcdefghijklmnopqrstuvwxyzAVHW0123456789";
-inline constexpr const char32_t* Cjk = U"你好世界日本語中文。";
+inline constexpr const char32_t* Cjk = U"你好世界日本語中文。あいうえおかきくけゃっスーパマン「」、，！（）";
 inline constexpr int PageWidth = 512;
 inline constexpr int PageHeight = 64;
 
@@ -30,8 +30,13 @@ inline std::vector<Cell> cells()
         out.push_back({static_cast<char32_t>(*c), engine::Rect(static_cast<float>(x), 0, 8, 16)});
     }
     x = 0;
+    int y = 24;
     for (const char32_t* c = Cjk; *c; ++c, x += 20) {
-        out.push_back({*c, engine::Rect(static_cast<float>(x), 24, 18, 18)});
+        if (x + 18 > PageWidth) {
+            x = 0;
+            y += 20;
+        }
+        out.push_back({*c, engine::Rect(static_cast<float>(x), static_cast<float>(y), 18, 18)});
     }
     return out;
 }

@@ -132,8 +132,34 @@ TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
         {"CJK breaks between any two", "你好世界日本", 45, {"你好", "世界", "日本"}},
         {"CJK after Latin breaks before the ideograph", "ab你好", 45, {"ab你", "好"}},
         {"Latin after CJK breaks after the ideograph", "你好abcd", 60, {"你好", "abcd"}},
-        {"CJK punctuation is a CJK character", "你好。", 40, {"你好", "。"}},
         {"hard breaks always", "ab\ncd", 0, {"ab", "cd"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
+    }
+}
+
+// Glyphs advance 20, so a limit of 100 holds five characters.
+TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        float limit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かきく", "け"}},
+        {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいうえ", "お。"}},
+        {"zh full stop", "你好。", 40, {"你", "好。"}},
+        {"zh commas and exclamations", "你好，世界。中文！", 60, {"你好，", "世界。", "中文！"}},
+        {"ideographic comma", "あいうえ、お", 80, {"あいう", "え、お"}},
+        {"small kana stay with their syllable", "きゃっきゃ", 60, {"きゃっ", "きゃ"}},
+        {"long vowel mark", "スーパーマン", 40, {"スー", "パー", "マン"}},
+        {"opening bracket goes with what follows", "あい「うえ」お", 60, {"あい", "「う", "え」お"}},
+        {"zh brackets", "中文（世界）好", 80, {"中文（世", "界）好"}},
+        {"Latin inside CJK stays whole", "あいhello世界", 80, {"あい", "hello世", "界"}},
+        {"Latin takes the closing mark along", "あいhello。", 100, {"あい", "hello。"}},
+        {"a break is still allowed where no rule holds", "あいうえおかき", 100, {"あいうえお", "かき"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;

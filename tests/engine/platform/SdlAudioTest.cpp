@@ -1,4 +1,5 @@
 #include "engine/audio/Audio.h"
+#include "engine/audio/MixLevels.h"
 #include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -193,8 +194,8 @@ TEST_F(SdlAudioTest, PanGainAndEffectsVolumeShapeTheMixedOutput)
         audio.setEffectsVolume(c.effectsVolume);
         ASSERT_NE(audio.playEffect("res/sound/long.wav", true, 1.7f, c.pan, c.gain), 0u) << c.name;
         const auto [left, right] = meter.measure();
-        EXPECT_NEAR(left, c.left * Level, Level * 0.03f) << c.name;
-        EXPECT_NEAR(right, c.right * Level, Level * 0.03f) << c.name;
+        EXPECT_NEAR(left, c.left * Level * EffectMixLevel, Level * 0.03f) << c.name;
+        EXPECT_NEAR(right, c.right * Level * EffectMixLevel, Level * 0.03f) << c.name;
     }
 
     // A volume change reaches effects already playing.
@@ -229,7 +230,7 @@ TEST_F(SdlAudioTest, EffectsLoopStopPauseAndEndByThemselves)
     EXPECT_TRUE(audio.isEffectPlaying(other)) << "paused is not stopped";
     EXPECT_EQ(meter.measure().first, 0);
     audio.resumeAllEffects();
-    EXPECT_NEAR(meter.measure().first, Level, Level * 0.03f);
+    EXPECT_NEAR(meter.measure().first, Level * EffectMixLevel, Level * 0.03f);
 
     audio.unloadEffect("res/sound/long.wav");
     EXPECT_FALSE(audio.isEffectPlaying(other));
@@ -259,9 +260,9 @@ TEST_F(SdlAudioTest, MusicPlaysPausesResumesAndFollowsItsVolume)
 
     audio.playBackgroundMusic("res/sound/long.wav", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-    EXPECT_NEAR(meter.measure().first, Level, Level * 0.03f);
+    EXPECT_NEAR(meter.measure().first, Level * MusicMixLevel, Level * 0.03f);
     audio.setBackgroundMusicVolume(0.5f);
-    EXPECT_NEAR(meter.measure().first, Level / 2, Level * 0.03f);
+    EXPECT_NEAR(meter.measure().first, Level * MusicMixLevel / 2, Level * 0.03f);
 
     audio.pauseBackgroundMusic();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());

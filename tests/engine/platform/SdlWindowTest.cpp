@@ -17,8 +17,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -380,4 +387,206 @@ TEST_F(SdlWindowTest, DrawsTheWholeDesignWithBarsThroughTheRenderer)
         director->setRenderer(nullptr, nullptr);
         TextureCache::destroyInstance();
     }
+}
+
+namespace {
+
+// An X server of its own for the test: Xvfb picks a free display and says
+// which on a pipe.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            // The test's threads may block signals; the server must still hear its SIGTERM.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGTERM, SIG_DFL);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_Pid > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            m_Display = ":" + number;
+        }
+    }
+    ~Xvfb()
+    {
+        if (m_Pid <= 0) {
+            return;
+        }
+        kill(m_Pid, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return m_Display; }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Display;
+};
+
+// A real X11 window, on a server with no window manager.
+class SdlWindowOnXTest : public SdlWindowTest {
+protected:
+    static void SetUpTestSuite() { s_Server = new Xvfb(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Server;
+        s_Server = nullptr;
+    }
+    void SetUp() override
+    {
+        keepGlDriverLoaded();
+        ASSERT_FALSE(s_Server->display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // GLX refuses a context on this thread while the EGL keeper above is current; the game has no keeper.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        setenv("DISPLAY", s_Server->display().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        SdlWindowTest::TearDown();
+        unsetenv("DISPLAY");
+    }
+
+    // Events in, frames out, until `done` or two seconds.
+    bool settle(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            m_Window->pollEvents();
+            m_Window->followDrawableSize();
+            // The GL surface takes a new window size at a buffer swap.
+            Director::getInstance()->mainLoop(1.0f / 60.0f);
+            m_Window->swapBuffers();
+            if (done()) {
+                return true;
+            }
+            SDL_Delay(10);
+        }
+        return false;
+    }
+
+    static Xvfb* s_Server;
+};
+
+Xvfb* SdlWindowOnXTest::s_Server = nullptr;
+
+} // namespace
+
+TEST_F(SdlWindowOnXTest, FullScreenTakesTheDesktopAndShowsTheWholeDesign)
+{
+    open(320, 568);
+    Renderer renderer;
+    ASSERT_TRUE(renderer.init());
+    Director* director = Director::getInstance();
+    director->setRenderer(&renderer, &Renderer::drawSceneFrame);
+    m_Window->updateViewMapping();
+    m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
+    const ViewMapping& view = director->getViewMapping();
+
+    m_Window->setFullscreen(true);
+    EXPECT_TRUE(m_Window->isFullscreen());
+    EXPECT_TRUE(settle([&] { return view.frameSize == Size(1280, 1024); }))
+        << "frame " << view.frameSize.width << "x" << view.frameSize.height;
+    settle([] { return false; });
+    director->mainLoop(1.0f / 60.0f);
+    // 640 x 1136 at 1024 / 1136: 577 pixels wide, centred, the full height.
+    const Color4B red{255, 0, 0, 255};
+    const Color4B black{0, 0, 0, 255};
+    const int left = (1280 - 577) / 2;
+    for (const auto& [x, y] : {std::pair{left + 2, 2}, {left + 2, 1021}, {1280 - left - 3, 2}, {1280 - left - 3, 1021}}) {
+        EXPECT_EQ(renderer.readPixel(x, y), red) << "design corner at " << x << "," << y;
+    }
+    EXPECT_EQ(renderer.readPixel(left - 3, 512), black);
+    EXPECT_EQ(renderer.readPixel(1280 - left + 2, 512), black);
+    m_Window->swapBuffers();
+
+    m_Window->setFullscreen(false);
+    EXPECT_FALSE(m_Window->isFullscreen());
+    EXPECT_TRUE(settle([&] { return view.frameSize == Size(320, 568); }))
+        << "frame " << view.frameSize.width << "x" << view.frameSize.height;
+    director->setRenderer(nullptr, nullptr);
+    TextureCache::destroyInstance();
+}
+
+// A slow background frame must not hold a close back.
+TEST_F(SdlWindowOnXTest, CloseIsSeenDuringTheWaitForTheNextFrame)
+{
+    open(320, 568);
+    Director::getInstance()->setAnimationInterval(3.0f);
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    m_Window->run();
+    const auto took = std::chrono::steady_clock::now() - started;
+    closer.join();
+    EXPECT_TRUE(m_Window->isQuitRequested());
+    EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the loop waited out the frame interval";
+}
+
+TEST_F(SdlWindowTest, OpensGameControllersAsTheyComeAndHandsTheirButtonsToTheHost)
+{
+    // The window of a test never has the keyboard focus, which SDL otherwise asks of controller input.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    open(320, 568);
+    std::vector<int> pressed;
+    m_Window->setEventHook([&](const SDL_Event& event) {
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+            pressed.push_back(event.cbutton.button);
+            return true;
+        }
+        return false;
+    });
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    m_Window->pollEvents();
+    ASSERT_EQ(m_Window->getControllerCount(), 1);
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joystick, nullptr);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+    m_Window->pollEvents();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 0);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    m_Window->pollEvents();
+    EXPECT_EQ(pressed, (std::vector<int>{SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_B}));
+
+    SDL_JoystickDetachVirtual(device);
+    m_Window->pollEvents();
+    EXPECT_EQ(m_Window->getControllerCount(), 0);
 }

@@ -1,5 +1,5 @@
-#include "engine/base/Log.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

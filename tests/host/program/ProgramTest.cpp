@@ -115,3 +115,21 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameSaveFolderIsRefusedInOneLine)
 }
 
 } // namespace
+
+// A machine without a sound card: the audio library's probing stays off the
+// screen and one line says the game runs silent.
+TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysSoAndTheAudioLibraryIsQuiet)
+{
+    const fs::path errors = m_Dir / "stderr.txt";
+    // An empty ALSA configuration has no device at all; SIGTERM closes the window as a player would.
+    const std::string command = "env LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa "
+                                "ALSA_CONFIG_PATH=/dev/null timeout --preserve-status -s TERM 3 '" +
+                                std::string(KESTOMAR_PROGRAM) + "' --lang en --save-dir '" + saves() +
+                                "' >/dev/null 2>'" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed by SIGTERM, the program ends normally: "
+                                                                 << text;
+    EXPECT_EQ(text, "no audio device: playing without sound\n");
+}
