@@ -48,6 +48,7 @@ std::string readFile(const std::filesystem::path& path)
 void play(int sn, std::string_view moves)
 {
     engine::HeadlessDriver driver;
+    driver.expectError(""); // damaged data is what this run is about
     engine::setLanguageOverride("en");
     GameSingletons::destroyAll();
     // Straight into play: the tip pages before a first play wait for taps.

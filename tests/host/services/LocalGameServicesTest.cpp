@@ -155,6 +155,7 @@ TEST_F(DamagedGameServicesTest, ADamagedDatabaseIsMovedAsideAndStartedAfreshWith
     std::filesystem::create_directories(m_SaveDir);
     const std::filesystem::path file = m_SaveDir / "GameServices.sqlite";
     std::ofstream(file, std::ios::binary) << std::string(2048, 'x');
+    driver().expectError("local game services: The local game services' database was damaged");
 
     ASSERT_TRUE(host::installDesktopServices(options()));
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<host::MessageNotice*>(host::Notice::top()) != nullptr; }));
