@@ -43,6 +43,8 @@ public:
 
 protected:
     AreaPage() = default;
+    // Only the initialiser with arguments makes a usable AreaPage.
+    using engine::Node::init;
 
 private:
     // Steps the index by +1 or -1 to the next unlocked area and slides its column in.

@@ -129,8 +129,10 @@ void BuffInfoBoard::buildSlots(bool adBuffGranted, bool noNetwork, bool noMoreAd
         if (slot == nullptr) {
             continue;
         }
-        const float x = 106.0f + 130.0f * static_cast<float>(i % SlotColumns);
-        const float y = 589.0f - 156.0f * static_cast<float>(i / SlotColumns);
+        const int column = i % SlotColumns;
+        const int row = i / SlotColumns;
+        const float x = 106.0f + 130.0f * static_cast<float>(column);
+        const float y = 589.0f - 156.0f * static_cast<float>(row);
         slot->setPosition(x, y);
         slot->setDelegate(this);
         slot->refresh(adBuffGranted);

@@ -94,6 +94,8 @@ public:
     void onKeyReleased(engine::KeyCode key);
     void mapCannonFire(engine::Ref* sender);
     void pause(engine::Ref* sender);
+    // Node's pause of actions and timers stays callable beside the button's.
+    using engine::Layer::pause;
     // The pause without its click sound and analytics, for the app going to the background.
     void showPauseLayer();
     void resumeGame() override;
@@ -160,6 +162,8 @@ public:
 
 protected:
     GameLayer() = default;
+    // Only the initialiser with arguments makes a usable GameLayer.
+    using engine::Layer::init;
 
 private:
     void loadSheets();

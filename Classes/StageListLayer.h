@@ -75,6 +75,8 @@ public:
 
 protected:
     StageListLayer() = default;
+    // Only the initialiser with arguments makes a usable StageListLayer.
+    using engine::Layer::init;
 
 private:
     bool isAnySpeedUnlocked() const;

@@ -7,7 +7,8 @@
 // times swing; CPU per frame (rasteriser threads included) is the steadier
 // figure. For medians: --benchmark_repetitions=3
 // --benchmark_enable_random_interleaving=true. testsprite2 queues frames
-// without waiting for them, so its figure is what it submits.
+// without waiting for them, so its figure is what it submits. The play
+// screen's last frame is saved beside the program, or at --picture=PATH.
 #include "AllocationCounter.h"
 
 #include "engine/base/Log.h"
@@ -43,6 +44,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace engine;
@@ -57,6 +59,8 @@ const char* const PeerPath = "/usr/libexec/installed-tests/SDL2/testsprite2";
 
 std::unique_ptr<OffscreenSurface> g_Surface;
 std::unique_ptr<Renderer> g_Renderer;
+// Where the play screen's last frame goes: --picture=PATH, else the build folder.
+std::string g_PicturePath = KESTOMAR_BENCH_PICTURE;
 // Every repetition's figures, so the summary can take medians
 // (--benchmark_repetitions with --benchmark_enable_random_interleaving).
 std::map<int, std::vector<double>> g_OwnFps;
@@ -366,7 +370,7 @@ void BM_PlayScreen(benchmark::State& state)
     state.counters["budget_fraction"] = frameMs / FrameBudgetMs;
     state.counters["allocs_per_frame"] = allocations / static_cast<double>(frames);
     // The last frame, to look at what was measured.
-    if (!g_Renderer->savePNG("bench_render_play.png")) {
+    if (!g_Renderer->savePNG(g_PicturePath)) {
         state.SkipWithError("cannot save the frame");
     }
     AutoreleasePool::getInstance().drain();
@@ -630,4 +634,30 @@ const bool g_ThroughputRegistered = (registerSpriteThroughput(), true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Our one option, taken out before the library reads the rest.
+    constexpr std::string_view PictureOption = "--picture=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, PictureOption.size()) == PictureOption) {
+            g_PicturePath = std::string(arg.substr(PictureOption.size()));
+            continue;
+        }
+        if (arg == "--help") {
+            std::printf("bench_render [--picture=PATH] [benchmark options]\n"
+                        "  --picture=PATH  where the play screen's last frame is saved (default: %s)\n\n",
+                        KESTOMAR_BENCH_PICTURE);
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,10 +3,13 @@
 option(KESTOMAR_WERROR "Warnings fail the build" ON)
 add_library(kestomar_options INTERFACE)
 target_compile_options(kestomar_options INTERFACE
-  -Wall -Wextra $<$<BOOL:${KESTOMAR_WERROR}>:-Werror> -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter
+  -Wall -Wextra $<$<BOOL:${KESTOMAR_WERROR}>:-Werror> -Wshadow -Wnon-virtual-dtor -Wconversion -Wno-unused-parameter
   # GCC 12 reports impossible overlaps inside libstdc++'s string code when
   # optimising (its bug 105329); the warning says nothing about our code there.
-  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  # clang's -Wconversion also takes in sign conversions, which GCC's leaves
+  # out for C++: container indices from ints and enums are not faults here.
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 
 if(KESTOMAR_SANITIZE)
   string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")

@@ -58,7 +58,7 @@ public:
     // Stops advancing, and the walking animation with it.
     void stopMove();
     void setIsDying(bool dying) { m_Dying = dying; }
-    bool IsDying() const { return m_Dying; }
+    bool IsDying() const { return m_Dying; } // NOLINT(readability-identifier-naming): the rules' name
     bool isAlive() const { return m_Alive; }
     bool isMoving() const { return m_Moving; }
     int getTrack() const { return m_Track; }

@@ -20,6 +20,9 @@
 // One instance per process, created on first use; owns the services object.
 class GPGSAndroidAdapter {
 public:
+    // The adapter's operations keep the upper-case names of the game-services
+    // interface the rules are written against.
+    // NOLINTBEGIN(readability-identifier-naming)
     static GPGSAndroidAdapter* GetInstance();
     static void DestroyInstance();
 
@@ -41,6 +44,7 @@ public:
     void ShowAllAchievements();
     // Signed in only; the callback runs on the main thread.
     void Fetch(const std::string& achievementId, GameServicesKit::FetchCallback callback);
+    // NOLINTEND(readability-identifier-naming)
 
     // The texts of the auth log lines.
     static const char* describeAuthOperation(int32_t operation);

@@ -71,6 +71,11 @@ HostActivity* Native::getHostActivity()
     return s_Host.load();
 }
 
+void Native::setHostHandles(const HostHandles& handles)
+{
+    s_Handles = handles;
+}
+
 HostHandles Native::getHostHandles()
 {
     return s_Handles;
@@ -246,9 +251,9 @@ std::string Native::getAchievementId(AchievementFamily family, int index)
     return id;
 }
 
-void Native::setAchievementIds(AchievementFamily family, std::vector<std::string> ids)
+void Native::setAchievementIds(AchievementFamily family, const std::vector<std::string>& ids)
 {
-    s_Config.setAchievementIds(family, std::move(ids));
+    s_Config.setAchievementIds(family, ids);
 }
 
 std::string Native::getLeaderboardIdByType(int32_t type)

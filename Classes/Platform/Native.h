@@ -28,6 +28,9 @@ public:
     // Not owned; null uninstalls. The handles go to the kits untouched.
     static void setHostActivity(HostActivity* host, const HostHandles& handles = {});
     static HostActivity* getHostActivity();
+    // Replaces the handles only, keeping the registered delegate: on a phone
+    // the activity and the main thread's environment come after the host.
+    static void setHostHandles(const HostHandles& handles);
     static HostHandles getHostHandles();
 
     // --- Rewarded advertisements ---
@@ -74,7 +77,7 @@ public:
     // The id at that position of the family: the configured one, else a
     // placeholder naming its role; empty (and a log line) out of range.
     static std::string getAchievementId(AchievementFamily family, int index = 0);
-    static void setAchievementIds(AchievementFamily family, std::vector<std::string> ids);
+    static void setAchievementIds(AchievementFamily family, const std::vector<std::string>& ids);
     // Leaderboard 1 for type 1, leaderboard 0 for any other type (placeholders as above).
     static std::string getLeaderboardIdByType(int32_t type);
     static std::string getUnityAdsGameId();

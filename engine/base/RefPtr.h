@@ -26,7 +26,8 @@ public:
         }
         return *this;
     }
-    RefPtr& operator=(const RefPtr& other) { return *this = other.m_Ptr; }
+    // Self-assignment is safe: assigning the pointer it holds does nothing.
+    RefPtr& operator=(const RefPtr& other) { return *this = other.m_Ptr; } // NOLINT(bugprone-unhandled-self-assignment)
     RefPtr& operator=(RefPtr&& other) noexcept
     {
         if (this != &other) {

@@ -55,7 +55,9 @@ bool LabelAtlas::cellFor(unsigned char c, Rect& cell) const
     if (columns <= 0 || index < 0 || index >= columns * rows) {
         return false;
     }
-    cell = Rect(static_cast<float>((index % columns) * m_ItemWidth), static_cast<float>((index / columns) * m_ItemHeight),
+    const int column = index % columns;
+    const int row = index / columns;
+    cell = Rect(static_cast<float>(column * m_ItemWidth), static_cast<float>(row * m_ItemHeight),
                 static_cast<float>(m_ItemWidth), static_cast<float>(m_ItemHeight));
     return true;
 }

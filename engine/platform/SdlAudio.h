@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct _Mix_Music; // NOLINT(bugprone-reserved-identifier): SDL_mixer's own tag of Mix_Music
 
 namespace engine {
 

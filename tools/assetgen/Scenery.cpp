@@ -562,7 +562,7 @@ void drawSideCover(cairo_t* cr, const Theme& t, int area, int index, double w, d
     cairo_save(cr);
     cairo_translate(cr, ax - 70, ay - 4);
     Item object = index % 2 == 1 ? t.coverObject : (area == 5 ? Item::Cloud : Item::Rock);
-    drawItem(cr, object, std::min(w - 30, h * 1.0) * 0.85, t, hashName("sidecover") + unsigned(area * 7 + index));
+    drawItem(cr, object, std::min(w - 30, h * 1.0) * 0.85, t, static_cast<unsigned>(hashName("sidecover") + unsigned(area * 7 + index)));
     cairo_restore(cr);
 }
 
@@ -594,7 +594,7 @@ Art sceneryArt(const std::string& frame, int area)
         return {200, 260, [t, area, index, item](cairo_t* cr) {
                     cairo_translate(cr, 100, 240);
                     softEllipse(cr, 0, 0, 70, 14, 0x000000, 0.2);
-                    drawItem(cr, item, 170, t, hashName("sideitem") + unsigned(area * 7 + index));
+                    drawItem(cr, item, 170, t, static_cast<unsigned>(hashName("sideitem") + unsigned(area * 7 + index)));
                 }};
     }
     if (rest.rfind("road_item_", 0) == 0) {
@@ -603,7 +603,7 @@ Art sceneryArt(const std::string& frame, int area)
         return {100, 80, [t, area, index, item](cairo_t* cr) {
                     cairo_translate(cr, 50, 60);
                     softEllipse(cr, 0, 0, 36, 8, 0x000000, 0.2);
-                    drawItem(cr, item, 80, t, hashName("roaditem") + unsigned(area * 7 + index));
+                    drawItem(cr, item, 80, t, static_cast<unsigned>(hashName("roaditem") + unsigned(area * 7 + index)));
                 }};
     }
     std::fprintf(stderr, "assetgen: no picture for scenery frame [%s]\n", frame.c_str());

@@ -374,6 +374,7 @@ private:
             bool isTime;
         };
         std::vector<Entry> entries;
+        entries.reserve(ids.size());
         const std::string record = Native::getLeaderboardIdByType(GoogleLeaderBoardTypeUnlimitRecord);
         for (const std::string& id : ids) {
             entries.push_back({id, Native::getServicesConfig().getTitle(id), id == record});
@@ -403,7 +404,7 @@ private:
                     Kit::ScreenClosedCallback closed)
     {
         std::weak_ptr<Core> weak = m_Core;
-        post([weak, title, sql, rowsOf, closed](Core& core) {
+        post([weak, title = std::move(title), sql, rowsOf = std::move(rowsOf), closed = std::move(closed)](Core& core) {
             if (const int32_t status = core.screenStatus(); status != Kit::StatusValid) {
                 closed(status);
                 return;
@@ -433,7 +434,7 @@ private:
 
 } // namespace
 
-LocalGameServicesKit::LocalGameServicesKit(std::shared_ptr<DesktopState> state, std::string saveDir,
+LocalGameServicesKit::LocalGameServicesKit(std::shared_ptr<DesktopState> state, const std::string& saveDir,
                                            std::chrono::milliseconds signInDelay)
     : m_State(std::move(state)), m_DatabasePath(saveDir.empty() ? ":memory:" : saveDir + "/GameServices.sqlite"),
       m_SignInDelay(signInDelay)

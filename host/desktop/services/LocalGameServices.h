@@ -16,7 +16,7 @@ namespace host {
 // the leaderboard and achievement screens are full-screen notices.
 class LocalGameServicesKit : public GameServicesKit {
 public:
-    LocalGameServicesKit(std::shared_ptr<DesktopState> state, std::string saveDir,
+    LocalGameServicesKit(std::shared_ptr<DesktopState> state, const std::string& saveDir,
                          std::chrono::milliseconds signInDelay);
 
     void initializeJni(void* virtualMachine) override {}

@@ -40,7 +40,7 @@ TEST_F(Ending, TwelvePicturesWaitBelowTheScreenOverBlackWithTheEndingMusic)
 {
     EXPECT_EQ(m_End->getContentSize(), engine::Size(640, 1136));
     EXPECT_EQ(m_End->getOpacity(), 255);
-    EXPECT_EQ(m_End->getColor(), engine::Color3B(0, 0, 0));
+    EXPECT_EQ(m_End->getColor(), engine::Color3B::Black);
 
     const auto& pictures = m_End->getContainer()->getChildren();
     ASSERT_EQ(pictures.size(), 12u);

@@ -26,7 +26,7 @@ protected:
 TEST_F(PauseOverlay, DimsTheWholeScreenUnderTitleAndTwoButtons)
 {
     EXPECT_EQ(m_Pause->getContentSize(), engine::Size(640, 1136));
-    EXPECT_EQ(m_Pause->getColor(), engine::Color3B(0, 0, 0));
+    EXPECT_EQ(m_Pause->getColor(), engine::Color3B::Black);
     EXPECT_EQ(m_Pause->getOpacity(), 204);
     EXPECT_TRUE(showsFrame(m_Pause->getTitle(), "pause.png"));
     EXPECT_EQ(screenPosition(m_Pause->getTitle()), engine::Vec2(320, 856));

@@ -47,7 +47,7 @@ TEST_F(PlayTips, StageOnePagesThroughThreeControlTipsThenStarts)
     ASSERT_NE(tips, nullptr);
     GameLayer* game = layer();
     EXPECT_TRUE(tips->isVisibleInTree());
-    EXPECT_EQ(tips->getColor(), engine::Color3B(0, 0, 0));
+    EXPECT_EQ(tips->getColor(), engine::Color3B::Black);
     EXPECT_EQ(tips->getOpacity(), 204);
     EXPECT_EQ(tips->getContentSize(), engine::Size(640.0f, 1136.0f));
     EXPECT_FALSE(game->isPlaying()) << "the stage waits for the tips";

@@ -70,7 +70,7 @@ TEST_P(SpeedModeTip, AnnouncesTheNewSpeedOverTheStageListAndOnlyItsButtonLeads)
     ASSERT_NE(tip, nullptr);
 
     EXPECT_TRUE(tip->isVisibleInTree());
-    EXPECT_EQ(tip->getColor(), engine::Color3B(0, 0, 0));
+    EXPECT_EQ(tip->getColor(), engine::Color3B::Black);
     EXPECT_EQ(tip->getOpacity(), 204);
     EXPECT_EQ(tip->getContentSize(), engine::Size(640.0f, 1136.0f));
     ASSERT_NE(tip->getAnnouncement()->getTexture(), nullptr) << "no announcement picture";

@@ -48,7 +48,7 @@ TEST_F(CoinInfoTest, ShowsTheBalanceAfterTheIconAndIsAsWideAsBoth)
         EXPECT_EQ(info->getCoinIcon()->getAnchorPoint(), engine::Vec2(0, 0.5f));
         EXPECT_EQ(info->getCoinNum()->getAnchorPoint(), engine::Vec2(0, 0.5f));
         EXPECT_EQ(info->getCoinNum()->getPosition(), engine::Vec2(IconWidth, 1));
-        EXPECT_EQ(info->getContentSize(), engine::Size(IconWidth + c.digits * DigitWidth, 0));
+        EXPECT_EQ(info->getContentSize(), engine::Size(IconWidth + static_cast<float>(c.digits) * DigitWidth, 0));
     }
 }
 

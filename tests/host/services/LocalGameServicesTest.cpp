@@ -152,10 +152,10 @@ using DamagedGameServicesTest = LocalGameServicesTest;
 
 TEST_F(DamagedGameServicesTest, ADamagedDatabaseIsMovedAsideAndStartedAfreshWithOneMessage)
 {
+    driver().expectError("game services' database was damaged");
     std::filesystem::create_directories(m_SaveDir);
     const std::filesystem::path file = m_SaveDir / "GameServices.sqlite";
     std::ofstream(file, std::ios::binary) << std::string(2048, 'x');
-    driver().expectError("local game services: The local game services' database was damaged");
 
     ASSERT_TRUE(host::installDesktopServices(options()));
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<host::MessageNotice*>(host::Notice::top()) != nullptr; }));
