@@ -137,7 +137,7 @@ std::string StoreFiles::checkFile(const std::string& path)
 
 std::string StoreFiles::moveAside(std::string& error) const
 {
-    const std::string aside = dated(m_Folder);
+    std::string aside = dated(m_Folder);
     std::error_code ec;
     // The log first: a log left beside a fresh database would be replayed into it.
     if (fs::exists(m_Database + "-wal", ec) && !renameFile(m_Database + "-wal", aside + "-wal", error)) {
