@@ -145,6 +145,26 @@ TEST_F(UserDefaultRecoveryTest, DamagedStoreGivesWayToTheBackupOfTheLastStart)
     store().close();
 }
 
+// A file the fuzzer found: it passes the check at open, and SQLite finds
+// it damaged only when it writes.
+TEST_F(UserDefaultRecoveryTest, DamageFoundWhileSavingMovesTheFileAsideAndSavesEverythingAfresh)
+{
+    const fs::path found = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "regressions" / "store" /
+                           "passes-quick-check-but-cannot-be-written.sqlite";
+    fs::copy_file(found, file());
+    ASSERT_TRUE(store().openFolder(folder()));
+    store().setIntegerForKey("coin", 77);
+    store().flush();
+    EXPECT_FALSE(store().hasPendingChanges());
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find("was found damaged while saving"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("your progress was written to a new save"), std::string::npos) << m_Notices[0];
+    EXPECT_EQ(movedAside(m_Folder.path()).size(), 1u);
+    store().close();
+    ASSERT_TRUE(store().openFolder(folder()));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 77);
+}
+
 TEST_F(UserDefaultRecoveryTest, MissingStoreBesideABackupIsRestored)
 {
     saveCoins(4);
