@@ -105,7 +105,8 @@ bool UserDefault::openChecked(const std::string& folder)
         std::string error;
         if (fs::exists(files.backup(), ec) && StoreFiles::checkFile(files.backup()).empty() &&
             files.restoreBackup(error)) {
-            notify("The saved progress in " + folder + " was missing; the backup taken at the last start was restored.");
+            notify("The saved progress in " + folder +
+                   " was missing; the backup taken at the last start was restored.");
         }
     } else if (const std::string problem = checkDatabase(files.database()); !problem.empty()) {
         std::string error;
@@ -305,7 +306,7 @@ void UserDefault::flush()
         return;
     }
     if (sqlite3_exec(m_Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        flushFailed();
+        flushFailed(false);
         return;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -340,20 +341,55 @@ void UserDefault::flush()
         }
         return;
     }
-    flushFailed();
-    sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    flushFailed(true);
 }
 
-void UserDefault::flushFailed()
+void UserDefault::flushFailed(bool inTransaction)
 {
+    m_LastFlushError = sqlite3_errmsg(m_Db);
+    const int code = sqlite3_errcode(m_Db) & 0xff;
+    logError("cannot flush");
+    if (inTransaction) {
+        sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // The check at open does not see every damage: what SQLite finds while
+    // writing goes the way a damaged file found at open goes.
+    if ((code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && m_State == State::Opened && !m_Replacing) {
+        replaceDamagedStore(m_LastFlushError);
+        return;
+    }
     // The pending values stay for the next flush. A second failure in a row
     // is no passing lock any more: the player hears of it, once.
-    m_LastFlushError = sqlite3_errmsg(m_Db);
-    logError("cannot flush");
     if (++m_FailedFlushes >= 2 && !m_ToldUnsaved) {
         m_ToldUnsaved = true;
         notify("progress cannot be saved: " + m_LastFlushError + " (save folder " + m_Folder + ")");
     }
+}
+
+void UserDefault::replaceDamagedStore(const std::string& reason)
+{
+    sqlite3_close(m_Db);
+    m_Db = nullptr;
+    const StoreFiles files(m_Folder);
+    std::string error;
+    const std::string aside = files.moveAside(error);
+    if (aside.empty() || !openDatabase(files.database().c_str())) {
+        openDatabase(MemoryPath);
+        m_State = State::InMemory;
+        m_ToldUnsaved = true;
+        notify("progress cannot be saved: the saved progress is damaged (" + reason + ") and " +
+               (aside.empty() ? "cannot be moved aside (" + error + ")"
+                              : "no new save can be made (" + m_OpenError + ")") +
+               " (save folder " + m_Folder + ")");
+        return;
+    }
+    // Everything the player has goes into the new file, not only what was pending.
+    m_Pending = m_Values;
+    notify("The saved progress in " + m_Folder + " was found damaged while saving (" + reason + "). It was moved to " +
+           aside + "; your progress was written to a new save.");
+    m_Replacing = true;
+    flush();
+    m_Replacing = false;
 }
 
 std::string UserDefault::checkDatabase(const std::string& path)

@@ -84,7 +84,8 @@ private:
     void openReadOnly(const std::string& folder, const std::string& reason);
     bool loadAll();
     void unsaved(const std::string& reason);
-    void flushFailed();
+    void flushFailed(bool inTransaction);
+    void replaceDamagedStore(const std::string& reason);
     // Why the file at path cannot be the store; empty when it can.
     static std::string checkDatabase(const std::string& path);
     // Logs one line naming the store's file and SQLite's last message.
@@ -102,6 +103,7 @@ private:
     std::string m_LastFlushError;
     std::string m_OpenError;
     bool m_ToldUnsaved = false;
+    bool m_Replacing = false;
     NoticeHandler m_NoticeHandler;
     std::vector<std::string> m_Notices;
     std::map<std::string, Stored, std::less<>> m_Values;

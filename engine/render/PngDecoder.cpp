@@ -19,6 +19,18 @@ uint32_t bigEndian(std::string_view bytes, size_t at)
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// Chunk types are four ASCII letters; stb_image names an unknown one in its
+// message, which a zero byte would cut short.
+bool isChunkType(std::string_view type)
+{
+    for (const char c : type) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::string& error)
@@ -46,6 +58,10 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
         }
         const uint32_t length = bigEndian(bytes, at);
         const std::string_view type = bytes.substr(at + 4, 4);
+        if (!isChunkType(type)) {
+            error = "no chunk at byte " + std::to_string(at);
+            return false;
+        }
         if (length > static_cast<uint32_t>(INT_MAX) || bytes.size() - at - ChunkOverhead < length) {
             error = "chunk " + std::string(type) + " runs past the end of the file";
             return false;
@@ -62,8 +78,8 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
                 return false;
             }
             if (width > static_cast<uint32_t>(maxSide) || height > static_cast<uint32_t>(maxSide)) {
-                error = std::to_string(width) + " x " + std::to_string(height) + " is larger than the largest texture (" +
-                        std::to_string(maxSide) + ")";
+                error = std::to_string(width) + " x " + std::to_string(height) +
+                        " is larger than the largest texture (" + std::to_string(maxSide) + ")";
                 return false;
             }
             header = true;
@@ -87,7 +103,8 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
                               &height, &channels, 4),
         stbi_image_free);
     if (!pixels) {
-        error = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "cannot decode";
+        const char* reason = stbi_failure_reason();
+        error = reason != nullptr && *reason != '\0' ? reason : "cannot decode";
         return false;
     }
     image.width = width;

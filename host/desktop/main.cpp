@@ -356,6 +356,9 @@ int main(int argc, char** argv)
     // The tools' runs are the same for the same seed only if the services
     // answer on the tools' clock.
     host::useSteppedServicesClock(options.autoplay || options.monkey > 0);
+    // The services' thread asks for the director from its first answer on,
+    // so it exists before that thread starts.
+    engine::Director::getInstance();
     host::installDesktopServices(services);
 
     AppDelegate app;

@@ -87,8 +87,8 @@ TEST_F(UserDefaultRecoveryTest, UnusableFileIsMovedAsideAndANewStoreStarts)
         {"a kv table with other columns",
          [](const std::string& f) { exec(f, "CREATE TABLE kv(key TEXT, kind INTEGER, value, extra);"); },
          "has the columns extra, key, kind, value"},
-        {"another program's tables",
-         [](const std::string& f) { exec(f, "CREATE TABLE photos(id INTEGER);"); }, "holds a table photos"},
+        {"another program's tables", [](const std::string& f) { exec(f, "CREATE TABLE photos(id INTEGER);"); },
+         "holds a table photos"},
         {"not a database", [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(4096, 'x'); },
          "not a database"},
     };
@@ -145,6 +145,26 @@ TEST_F(UserDefaultRecoveryTest, DamagedStoreGivesWayToTheBackupOfTheLastStart)
     store().close();
 }
 
+// A file the fuzzer found: it passes the check at open, and SQLite finds
+// it damaged only when it writes.
+TEST_F(UserDefaultRecoveryTest, DamageFoundWhileSavingMovesTheFileAsideAndSavesEverythingAfresh)
+{
+    const fs::path found = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "regressions" / "store" /
+                           "passes-quick-check-but-cannot-be-written.sqlite";
+    fs::copy_file(found, file());
+    ASSERT_TRUE(store().openFolder(folder()));
+    store().setIntegerForKey("coin", 77);
+    store().flush();
+    EXPECT_FALSE(store().hasPendingChanges());
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find("was found damaged while saving"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("your progress was written to a new save"), std::string::npos) << m_Notices[0];
+    EXPECT_EQ(movedAside(m_Folder.path()).size(), 1u);
+    store().close();
+    ASSERT_TRUE(store().openFolder(folder()));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 77);
+}
+
 TEST_F(UserDefaultRecoveryTest, MissingStoreBesideABackupIsRestored)
 {
     saveCoins(4);
@@ -179,8 +199,7 @@ TEST_F(UserDefaultRecoveryTest, SecondProgramOnTheFolderIsRefused)
     EXPECT_EQ(store().getState(), UserDefault::State::Busy);
     const auto lines = m_Log.lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("[" + folder() + "] is in use by another program"), std::string::npos)
-        << lines.back();
+    EXPECT_NE(lines.back().find("[" + folder() + "] is in use by another program"), std::string::npos) << lines.back();
     store().setIntegerForKey("coin", 1);
     store().flush(); // writes nothing anywhere
 
