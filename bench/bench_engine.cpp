@@ -107,9 +107,8 @@ void BM_EngineFrame(benchmark::State& state)
     const uint64_t allocations = bench::allocationCount() - before;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     // Wall time over frames x budget, in percent.
-    state.counters["budget_percent"] =
-        benchmark::Counter(static_cast<double>(frames) * FrameBudgetSeconds / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_percent"] = benchmark::Counter(static_cast<double>(frames) * FrameBudgetSeconds / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["nodes"] = 2000;
 }
 
@@ -118,6 +117,9 @@ void BM_EngineFrame(benchmark::State& state)
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Said in the output's context, so a figure is never read as a drawn frame.
-const bool g_SaysWhatItMeasures = (benchmark::AddCustomContext("measures", "the engine's frame step only: scene, actions and input are stepped, nothing is drawn (bench_game draws the real frame)"), true);
+const bool g_SaysWhatItMeasures =
+    (benchmark::AddCustomContext("measures", "the engine's frame step only: scene, actions and input are stepped, "
+                                             "nothing is drawn (bench_game draws the real frame)"),
+     true);
 
 BENCHMARK_MAIN();

@@ -95,8 +95,9 @@ TEST(PngDecoder, RefusesWhatIsNotAWholePictureWithinTheSize)
         {"no header first", png.substr(0, 8) + png.substr(idat), 4096, "no image header"},
         {"zero width", zeroWide, 4096, "empty image"},
         {"no data", noData, 4096, "no image data"},
-        {"a chunk type of other bytes", png.substr(0, idat) + chunk(std::string("\0\0\0\x89", 4), "xy") +
-                                            png.substr(idat), 4096, "no chunk at byte 33"},
+        {"a chunk type of other bytes",
+         png.substr(0, idat) + chunk(std::string("\0\0\0\x89", 4), "xy") + png.substr(idat), 4096,
+         "no chunk at byte 33"},
     };
     for (const Case& c : cases) {
         PngDecoder::Image image;
