@@ -11,7 +11,10 @@
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Scene.h"
 
-AppDelegate::GLContextAttrs AppDelegate::initGLContextAttrs() { return {}; }
+AppDelegate::GLContextAttrs AppDelegate::initGLContextAttrs()
+{
+    return {};
+}
 
 bool AppDelegate::applicationDidFinishLaunching()
 {

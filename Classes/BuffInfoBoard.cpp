@@ -163,8 +163,8 @@ void BuffInfoBoard::buildInfoBox()
     m_InfoText->setLineSpacing(20.0f);
     m_InfoBox->addChild(m_InfoText);
 
-    m_WatchAdButton = engine::ui::Button::create("btn_watch_ad.png", "btn_watch_ad_press.png", "",
-                                                 engine::ui::TextureResType::Plist);
+    m_WatchAdButton =
+        engine::ui::Button::create("btn_watch_ad.png", "btn_watch_ad_press.png", "", engine::ui::TextureResType::Plist);
     m_WatchAdButton->setTitleFontName(UiBuilder::font("font_buff_title"));
     m_WatchAdButton->setTitleText(UiBuilder::text("btn_unlock_adbuff"));
     m_WatchAdButton->setPosition(infoWidth / 2.0f, 77.0f);

@@ -85,8 +85,7 @@ void CoinInfo::update(float dt)
         finishCount();
         return;
     }
-    const int shown =
-        static_cast<int>(static_cast<float>(m_Coin) * static_cast<float>(m_AnimTime) / m_AnimDuration);
+    const int shown = static_cast<int>(static_cast<float>(m_Coin) * static_cast<float>(m_AnimTime) / m_AnimDuration);
     m_CoinNum->setString(std::to_string(shown));
 }
 

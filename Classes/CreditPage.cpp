@@ -9,9 +9,9 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/ui/Button.h"
 
 namespace {

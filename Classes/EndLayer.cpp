@@ -9,9 +9,9 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 
 #include <string>
@@ -148,7 +148,7 @@ void EndLayer::exit()
         status->setEndPlayed(true);
         Native::googleUnlockAchievement(Native::getAchievementId(Native::AchievementFamily::EndingSeen));
     }
-    engine::Scene* next = StageListLayer::createScene(false, false, StageManager::getInstance()->getFirstStage(), true,
-                                                      false, firstTime);
+    engine::Scene* next =
+        StageListLayer::createScene(false, false, StageManager::getInstance()->getFirstStage(), true, false, firstTime);
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
 }

@@ -36,8 +36,7 @@ bool GameOverLayer::initWithDelegate(GameOverDelegate* delegate, bool isAdOutSta
     m_RetryButton->addClickEventListener([this](engine::Ref* sender) { retry(sender); });
 
     if (!isAdOutStage) {
-        m_WatchAdButton =
-            addFrameButton("btn_watchad_getbuff.png", "btn_watchad_getbuff_press.png", w / 2.0f, 584.0f);
+        m_WatchAdButton = addFrameButton("btn_watchad_getbuff.png", "btn_watchad_getbuff_press.png", w / 2.0f, 584.0f);
         m_WatchAdButton->addClickEventListener([this](engine::Ref* sender) { watchAdThenRechallenge(sender); });
 
         m_Separator = UiBuilder::frameSprite("line.png");

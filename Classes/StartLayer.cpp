@@ -10,10 +10,10 @@
 #include "engine/actions/Sequence.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 

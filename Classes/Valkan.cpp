@@ -52,7 +52,8 @@ bool Valkan::init()
     setCascadeOpacityEnabled(true);
 
     m_StandSprite = addPoseSprite("valkan_stand_0.png", LeftAnchorX, true);
-    m_StandAnimation = engine::Animation::createWithSpriteFrameNames({"valkan_stand_0.png", "valkan_stand_1.png"}, 0.1f);
+    m_StandAnimation =
+        engine::Animation::createWithSpriteFrameNames({"valkan_stand_0.png", "valkan_stand_1.png"}, 0.1f);
     m_AttackRightSprite = addPoseSprite("valkan_attack_right.png", RightAnchorX, false);
     m_AttackLeftSprite = addPoseSprite("valkan_attack_left.png", LeftAnchorX, false);
     m_PushRightSprite = addPoseSprite("valkan_push_right.png", RightAnchorX, false);
@@ -73,9 +74,15 @@ bool Valkan::init()
     return true;
 }
 
-bool Valkan::attack(bool left) { return showGesture(left, false); }
+bool Valkan::attack(bool left)
+{
+    return showGesture(left, false);
+}
 
-bool Valkan::push(bool left) { return showGesture(left, true); }
+bool Valkan::push(bool left)
+{
+    return showGesture(left, true);
+}
 
 bool Valkan::showGesture(bool left, bool push)
 {
@@ -139,7 +146,10 @@ void Valkan::stopWaitingBackAction()
     }
 }
 
-void Valkan::stopStandAnim() { m_StandSprite->stopAllActions(); }
+void Valkan::stopStandAnim()
+{
+    m_StandSprite->stopAllActions();
+}
 
 void Valkan::standAnim()
 {

@@ -25,7 +25,10 @@ constexpr Row Rows[] = {
     {"img_fullcombo_on.png", "img_fullcombo.png"},
 };
 
-float visibleWidth() { return engine::Director::getInstance()->getVisibleSize().width; }
+float visibleWidth()
+{
+    return engine::Director::getInstance()->getVisibleSize().width;
+}
 
 } // namespace
 
@@ -149,8 +152,8 @@ bool VictoryLayer::initUnlimitVictory(int ms)
     timer->setPosition(210.0f, 585.0f);
     addChild(timer);
 
-    m_TimeLabel = engine::Label::createWithBMFont("res/font/font_ingame.fnt", formatTime(ms),
-                                                  engine::TextHAlignment::Left);
+    m_TimeLabel =
+        engine::Label::createWithBMFont("res/font/font_ingame.fnt", formatTime(ms), engine::TextHAlignment::Left);
     if (m_TimeLabel != nullptr) {
         m_TimeLabel->setAnchorPoint({0.0f, 0.0f});
         m_TimeLabel->setPosition(258.0f, 585.0f);

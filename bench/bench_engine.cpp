@@ -107,9 +107,8 @@ void BM_EngineFrame(benchmark::State& state)
     const uint64_t allocations = bench::allocationCount() - before;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     // Wall time over frames x budget, in percent.
-    state.counters["budget_percent"] =
-        benchmark::Counter(static_cast<double>(frames) * FrameBudgetSeconds / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_percent"] = benchmark::Counter(static_cast<double>(frames) * FrameBudgetSeconds / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["nodes"] = 2000;
 }
 

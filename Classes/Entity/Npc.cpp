@@ -432,7 +432,8 @@ void Npc::sprayCoin()
     coins = truncated(coins * static_cast<double>(status->getComboAddition() + 1.0f));
     const BuffManager* buffs = BuffManager::getInstance();
     if (buffs->isSpeedUpActive()) {
-        coins = truncated(coins * static_cast<double>(buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat()));
+        coins =
+            truncated(coins * static_cast<double>(buffs->getBuffByType(Buff::TypeSpeedUp)->getSecondValue().asFloat()));
     }
     status->addCoin(static_cast<int>(coins));
 

@@ -95,7 +95,8 @@ void BuffManager::loadBuffData()
         buff->setUnlockCondition(cell);
         engine::log("data[%d][3]:%s, unlockCondition:%s", i, cell.c_str(), buff->getUnlockCondition().c_str());
         cell = csv.getData(i, 4);
-        buff->setUnlockStarCount(SafeNumber::inRange(reader.toInt(cell), 0, MaxUnlockStars, "buff_list unlockStarCount"));
+        buff->setUnlockStarCount(
+            SafeNumber::inRange(reader.toInt(cell), 0, MaxUnlockStars, "buff_list unlockStarCount"));
         engine::log("data[%d][4]:%s, unlockStarCount:%d", i, cell.c_str(), buff->getUnlockStarCount());
         cell = csv.getData(i, 5);
         buff->setCost(SafeNumber::inRange(reader.toInt(cell), 0, StatusManager::MaxCoin, "buff_list cost"));

@@ -15,9 +15,9 @@ struct StageTip {
 
 // Tips shown before a stage's first attempt, in the order shown.
 constexpr StageTip StageTips[] = {
-    {1, TipManager::ControlTip, 1},  {1, TipManager::ControlTip, 2},  {1, TipManager::ControlTip, 4},
-    {3, TipManager::MonsterTip, 4},  {4, TipManager::ControlTip, 5},  {5, TipManager::ControlTip, 3},
-    {6, TipManager::MonsterTip, 5},  {11, TipManager::MonsterTip, 8}, {12, TipManager::MonsterTip, 11},
+    {1, TipManager::ControlTip, 1},   {1, TipManager::ControlTip, 2},   {1, TipManager::ControlTip, 4},
+    {3, TipManager::MonsterTip, 4},   {4, TipManager::ControlTip, 5},   {5, TipManager::ControlTip, 3},
+    {6, TipManager::MonsterTip, 5},   {11, TipManager::MonsterTip, 8},  {12, TipManager::MonsterTip, 11},
     {16, TipManager::MonsterTip, 12}, {21, TipManager::MonsterTip, 18},
 };
 

@@ -56,7 +56,10 @@ void Audio::setBackgroundMusicVolume(float volume)
     }
 }
 
-bool Audio::isBackgroundMusicPlaying() const { return m_Backend && m_Backend->isBackgroundMusicPlaying(); }
+bool Audio::isBackgroundMusicPlaying() const
+{
+    return m_Backend && m_Backend->isBackgroundMusicPlaying();
+}
 
 unsigned int Audio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain)
 {

@@ -64,7 +64,10 @@ void RecordingAudio::stopEffect(unsigned int id)
     m_Calls.back().id = id;
 }
 
-void RecordingAudio::stopAllEffects() { record("stopAllEffects"); }
+void RecordingAudio::stopAllEffects()
+{
+    record("stopAllEffects");
+}
 
 void RecordingAudio::pauseAllEffects()
 {

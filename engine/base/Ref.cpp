@@ -11,11 +11,20 @@ namespace {
 std::atomic<int64_t> g_LiveRefs{0};
 }
 
-Ref::Ref() { ++g_LiveRefs; }
+Ref::Ref()
+{
+    ++g_LiveRefs;
+}
 
-Ref::~Ref() { --g_LiveRefs; }
+Ref::~Ref()
+{
+    --g_LiveRefs;
+}
 
-int64_t Ref::liveCount() { return g_LiveRefs.load(); }
+int64_t Ref::liveCount()
+{
+    return g_LiveRefs.load();
+}
 
 void Ref::retain()
 {
@@ -46,7 +55,10 @@ AutoreleasePool& AutoreleasePool::getInstance()
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { m_Objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object)
+{
+    m_Objects.push_back(object);
+}
 
 void AutoreleasePool::drain()
 {

@@ -5,8 +5,7 @@
 namespace engine {
 
 // Owning pointer to a Ref: retains on acquire, releases on drop.
-template <typename T>
-class RefPtr {
+template <typename T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(T* object) : m_Ptr(object) { retainPtr(); }

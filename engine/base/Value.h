@@ -17,18 +17,24 @@ public:
     int asInt() const
     {
         switch (m_Type) {
-        case Type::Integer: return m_Int;
-        case Type::Float: return static_cast<int>(m_Float);
-        case Type::None: break;
+        case Type::Integer:
+            return m_Int;
+        case Type::Float:
+            return static_cast<int>(m_Float);
+        case Type::None:
+            break;
         }
         return 0;
     }
     float asFloat() const
     {
         switch (m_Type) {
-        case Type::Integer: return static_cast<float>(m_Int);
-        case Type::Float: return m_Float;
-        case Type::None: break;
+        case Type::Integer:
+            return static_cast<float>(m_Int);
+        case Type::Float:
+            return m_Float;
+        case Type::None:
+            break;
         }
         return 0.0f;
     }

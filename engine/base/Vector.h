@@ -7,8 +7,7 @@
 namespace engine {
 
 // A list that retains every element it holds and releases it when removed.
-template <typename T>
-class Vector {
+template <typename T> class Vector {
 public:
     using iterator = typename std::vector<T>::const_iterator;
 
@@ -91,11 +90,7 @@ public:
     iterator end() const { return m_Items.end(); }
 
     // Reorders without touching reference counts.
-    template <typename Compare>
-    void sort(Compare compare)
-    {
-        std::sort(m_Items.begin(), m_Items.end(), compare);
-    }
+    template <typename Compare> void sort(Compare compare) { std::sort(m_Items.begin(), m_Items.end(), compare); }
     std::vector<T>& raw() { return m_Items; }
     const std::vector<T>& raw() const { return m_Items; }
 

@@ -6,8 +6,7 @@ namespace engine {
 
 void ViewMapping::update()
 {
-    if (frameSize.width <= 0.0f || frameSize.height <= 0.0f || designSize.width <= 0.0f ||
-        designSize.height <= 0.0f) {
+    if (frameSize.width <= 0.0f || frameSize.height <= 0.0f || designSize.width <= 0.0f || designSize.height <= 0.0f) {
         scale = 1.0f;
         viewport = {0.0f, 0.0f, frameSize.width, frameSize.height};
         return;

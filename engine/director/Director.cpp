@@ -25,7 +25,10 @@ Director* Director::getInstance()
     return g_Director;
 }
 
-Director* Director::getInstanceIfAlive() { return g_Director; }
+Director* Director::getInstanceIfAlive()
+{
+    return g_Director;
+}
 
 void Director::destroyInstance()
 {
@@ -168,9 +171,15 @@ void Director::mainLoop(float dt)
     AutoreleasePool::getInstance().drain();
 }
 
-void Director::pause() { m_Paused = true; }
+void Director::pause()
+{
+    m_Paused = true;
+}
 
-void Director::resume() { m_Paused = false; }
+void Director::resume()
+{
+    m_Paused = false;
+}
 
 void Director::setAnimationInterval(float seconds)
 {
@@ -180,11 +189,20 @@ void Director::setAnimationInterval(float seconds)
     }
 }
 
-void Director::stopAnimation() { m_Animating = false; }
+void Director::stopAnimation()
+{
+    m_Animating = false;
+}
 
-void Director::startAnimation() { m_Animating = true; }
+void Director::startAnimation()
+{
+    m_Animating = true;
+}
 
-int64_t Director::getClockMillis() const { return static_cast<int64_t>(std::llround(m_Clock * 1000.0)); }
+int64_t Director::getClockMillis() const
+{
+    return static_cast<int64_t>(std::llround(m_Clock * 1000.0));
+}
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
 {
@@ -241,9 +259,15 @@ void Director::handleTouchMoved(int id, const Vec2& location)
     m_EventDispatcher->dispatchTouchMoved(touch);
 }
 
-void Director::handleTouchEnded(int id, const Vec2& location) { endTouch(id, location, false); }
+void Director::handleTouchEnded(int id, const Vec2& location)
+{
+    endTouch(id, location, false);
+}
 
-void Director::handleTouchCancelled(int id, const Vec2& location) { endTouch(id, location, true); }
+void Director::handleTouchCancelled(int id, const Vec2& location)
+{
+    endTouch(id, location, true);
+}
 
 void Director::endTouch(int id, const Vec2& location, bool cancelled)
 {

@@ -27,7 +27,10 @@ private:
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher()
+{
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
 {
@@ -267,9 +270,15 @@ void EventDispatcher::dispatchTouchMoved(Touch* touch)
     purge();
 }
 
-void EventDispatcher::dispatchTouchEnded(Touch* touch) { endTouch(touch, false); }
+void EventDispatcher::dispatchTouchEnded(Touch* touch)
+{
+    endTouch(touch, false);
+}
 
-void EventDispatcher::dispatchTouchCancelled(Touch* touch) { endTouch(touch, true); }
+void EventDispatcher::dispatchTouchCancelled(Touch* touch)
+{
+    endTouch(touch, true);
+}
 
 void EventDispatcher::endTouch(Touch* touch, bool cancelled)
 {
@@ -303,9 +312,15 @@ void EventDispatcher::endTouch(Touch* touch, bool cancelled)
     purge();
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode key, Node* sceneRoot) { dispatchKey(key, sceneRoot, false); }
+void EventDispatcher::dispatchKeyPressed(KeyCode key, Node* sceneRoot)
+{
+    dispatchKey(key, sceneRoot, false);
+}
 
-void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* sceneRoot) { dispatchKey(key, sceneRoot, true); }
+void EventDispatcher::dispatchKeyReleased(KeyCode key, Node* sceneRoot)
+{
+    dispatchKey(key, sceneRoot, true);
+}
 
 void EventDispatcher::dispatchKey(KeyCode key, Node* sceneRoot, bool released)
 {

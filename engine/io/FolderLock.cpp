@@ -1,9 +1,9 @@
 #include "engine/io/FolderLock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace engine {
 

@@ -103,7 +103,8 @@ bool UserDefault::openChecked(const std::string& folder)
         std::string error;
         if (fs::exists(files.backup(), ec) && StoreFiles::checkFile(files.backup()).empty() &&
             files.restoreBackup(error)) {
-            notify("The saved progress in " + folder + " was missing; the backup taken at the last start was restored.");
+            notify("The saved progress in " + folder +
+                   " was missing; the backup taken at the last start was restored.");
         }
     } else if (const std::string problem = checkDatabase(files.database()); !problem.empty()) {
         std::string error;

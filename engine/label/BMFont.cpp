@@ -143,7 +143,8 @@ std::optional<BMFont> BMFont::parse(std::string_view text, const std::string& so
             const std::optional<int> id = intValue(attributes, "id");
             const std::string_view* file = findValue(attributes, "file");
             if (!id || *id < 0 || *id > 255 || !file || file->empty()) {
-                logAt(LogLevel::Warning, "BMFont: [%s] has a page record without a usable id or file", sourceName.c_str());
+                logAt(LogLevel::Warning, "BMFont: [%s] has a page record without a usable id or file",
+                      sourceName.c_str());
                 return std::nullopt;
             }
             const auto index = static_cast<size_t>(*id);

@@ -156,10 +156,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform)
         if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
             continue;
         }
-        const auto count = static_cast<size_t>(std::count_if(m_Layout.glyphs.begin(), m_Layout.glyphs.end(),
-                                                             [&](const PlacedGlyph& g) {
-                                                                 return static_cast<size_t>(g.page) == page;
-                                                             }));
+        const auto count = static_cast<size_t>(
+            std::count_if(m_Layout.glyphs.begin(), m_Layout.glyphs.end(),
+                          [&](const PlacedGlyph& g) { return static_cast<size_t>(g.page) == page; }));
         if (count == 0) {
             continue;
         }

@@ -18,8 +18,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return label;
 }
 
-bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
-                                int itemHeight, int startChar)
+bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startChar)
 {
     if (!Node::init()) {
         return false;
@@ -40,8 +40,8 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& char
 void LabelAtlas::setString(const std::string& text)
 {
     m_Text = text;
-    setContentSize(Size(static_cast<float>(text.size()) * static_cast<float>(m_ItemWidth),
-                        static_cast<float>(m_ItemHeight)));
+    setContentSize(
+        Size(static_cast<float>(text.size()) * static_cast<float>(m_ItemWidth), static_cast<float>(m_ItemHeight)));
 }
 
 bool LabelAtlas::cellFor(unsigned char c, Rect& cell) const
@@ -79,7 +79,8 @@ void LabelAtlas::draw(Renderer& renderer, const AffineTransform& transform)
             continue;
         }
         const Rect uv(cell.origin.x * invW, cell.origin.y * invH, w * invW, h * invH);
-        renderer.drawQuad(m_Texture.get(), QuadVertices::fromRect(transform, Rect(static_cast<float>(i) * w, 0, w, h), uv, tint));
+        renderer.drawQuad(m_Texture.get(),
+                          QuadVertices::fromRect(transform, Rect(static_cast<float>(i) * w, 0, w, h), uv, tint));
     }
 }
 

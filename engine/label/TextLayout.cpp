@@ -117,10 +117,9 @@ private:
 // Chinese typesetting never starts a line with one of these.
 bool mayNotStartLine(char32_t c)
 {
-    static constexpr std::u32string_view Closing =
-        U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’ー～…‥ゝゞヽヾ々〻"
-        U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-        U",.!?:;)]}%";
+    static constexpr std::u32string_view Closing = U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’ー～…‥ゝゞヽヾ々〻"
+                                                   U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+                                                   U",.!?:;)]}%";
     return Closing.find(c) != std::u32string_view::npos || (c >= 0x31F0 && c <= 0x31FF);
 }
 
@@ -233,8 +232,8 @@ TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLa
                 placed.local = Rect(x + static_cast<float>(g->xOffset),
                                     top - static_cast<float>(g->yOffset) - static_cast<float>(g->height),
                                     static_cast<float>(g->width), static_cast<float>(g->height));
-                placed.source = Rect(static_cast<float>(g->x), static_cast<float>(g->y),
-                                     static_cast<float>(g->width), static_cast<float>(g->height));
+                placed.source = Rect(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                                     static_cast<float>(g->height));
                 placed.page = g->page;
                 layout.glyphs.push_back(placed);
             }

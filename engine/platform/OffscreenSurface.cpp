@@ -65,9 +65,23 @@ bool OffscreenSurface::open(int width, int height)
         logAt(LogLevel::Error, "OffscreenSurface: eglBindAPI failed (error 0x%x)", eglGetError());
         return false;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 0, EGL_STENCIL_SIZE, 0, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       0,
+                                       EGL_STENCIL_SIZE,
+                                       0,
+                                       EGL_NONE};
     // The first match is the smallest: no depth and no stencil, which
     // llvmpipe's 2D fast path needs. The renderer brings its own stencil.
     EGLConfig config = nullptr;
@@ -85,8 +99,8 @@ bool OffscreenSurface::open(int width, int height)
     const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
     if (surface == EGL_NO_SURFACE) {
-        logAt(LogLevel::Error, "OffscreenSurface: eglCreatePbufferSurface [%d x %d] failed (error 0x%x)", width,
-              height, eglGetError());
+        logAt(LogLevel::Error, "OffscreenSurface: eglCreatePbufferSurface [%d x %d] failed (error 0x%x)", width, height,
+              eglGetError());
         eglDestroyContext(display, context);
         return false;
     }

@@ -21,11 +21,15 @@ KeyCode mapKey(SDL_Keycode key)
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return KeyCode::Back;
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Enter;
-    case SDLK_SPACE: return KeyCode::Space;
-    default: return KeyCode::None;
+    case SDLK_KP_ENTER:
+        return KeyCode::Enter;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -309,8 +313,12 @@ void SdlWindow::handleEvent(const SDL_Event& event)
         }
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND: enterBackground(); break;
-    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+    case SDL_APP_DIDENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !m_MouseDown) {
             m_MouseDown = true;
@@ -343,7 +351,8 @@ void SdlWindow::handleEvent(const SDL_Event& event)
             director->handleKeyReleased(key);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -352,19 +361,26 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event)
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateViewMapping(); break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        updateViewMapping();
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        enterBackground();
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+    case SDL_WINDOWEVENT_RESTORED:
+        enterForeground();
+        break;
     case SDL_WINDOWEVENT_CLOSE: {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         handleEvent(quit);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

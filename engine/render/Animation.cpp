@@ -11,8 +11,7 @@ Animation* Animation::create()
     return animation;
 }
 
-Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit,
-                                             unsigned int loops)
+Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit, unsigned int loops)
 {
     Animation* animation = create();
     animation->m_Frames = frames;

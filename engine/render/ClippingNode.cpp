@@ -1,8 +1,8 @@
 #include "engine/render/ClippingNode.h"
 
+#include "engine/render/LayerColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/LayerColor.h"
 
 #include <cmath>
 

@@ -46,7 +46,8 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& transform)
     if (opacity == 0 && !renderer.isWritingStencil()) {
         return;
     }
-    renderer.drawSolidRect(transform, Rect(0.0f, 0.0f, getContentSize().width, getContentSize().height), Color4B{rgb.r, rgb.g, rgb.b, opacity});
+    renderer.drawSolidRect(transform, Rect(0.0f, 0.0f, getContentSize().width, getContentSize().height),
+                           Color4B{rgb.r, rgb.g, rgb.b, opacity});
 }
 
 } // namespace engine

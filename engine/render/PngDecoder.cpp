@@ -62,8 +62,8 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
                 return false;
             }
             if (width > static_cast<uint32_t>(maxSide) || height > static_cast<uint32_t>(maxSide)) {
-                error = std::to_string(width) + " x " + std::to_string(height) + " is larger than the largest texture (" +
-                        std::to_string(maxSide) + ")";
+                error = std::to_string(width) + " x " + std::to_string(height) +
+                        " is larger than the largest texture (" + std::to_string(maxSide) + ")";
                 return false;
             }
             header = true;

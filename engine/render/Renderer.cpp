@@ -441,8 +441,8 @@ bool Renderer::init()
     }
     GL_CHECK(glGenBuffers(1, &impl.indexBuffer));
     GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.indexBuffer));
-    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(),
-                          GL_STATIC_DRAW));
+    GL_CHECK(
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW));
     GL_CHECK(glGenBuffers(1, &impl.vertexBuffer));
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};

@@ -10,8 +10,7 @@ namespace engine {
 
 namespace {
 
-template <typename Init>
-Sprite* makeSprite(Sprite* sprite, Init init)
+template <typename Init> Sprite* makeSprite(Sprite* sprite, Init init)
 {
     if (!init(sprite)) {
         delete sprite;
@@ -42,7 +41,8 @@ Sprite* Sprite::createWithTexture(Texture* texture)
     if (!texture) {
         return nullptr;
     }
-    return createWithTexture(texture, Rect(0.0f, 0.0f, texture->getContentSize().width, texture->getContentSize().height));
+    return createWithTexture(texture,
+                             Rect(0.0f, 0.0f, texture->getContentSize().width, texture->getContentSize().height));
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect)
@@ -101,8 +101,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
     }
     RefPtr<SpriteFrame> keep(frame);
     m_Frame = frame;
-    setPicture(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(),
-               frame->getOriginalSize());
+    setPicture(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(), frame->getOriginalSize());
 }
 
 void Sprite::setSpriteFrame(const std::string& name)
@@ -123,7 +122,8 @@ void Sprite::setTexture(Texture* texture)
         return;
     }
     const bool noRect = m_TextureRect.size.width <= 0.0f || m_TextureRect.size.height <= 0.0f;
-    const Rect rect = noRect ? Rect(0.0f, 0.0f, texture->getContentSize().width, texture->getContentSize().height) : m_TextureRect;
+    const Rect rect =
+        noRect ? Rect(0.0f, 0.0f, texture->getContentSize().width, texture->getContentSize().height) : m_TextureRect;
     setPicture(texture, rect, false, Vec2(), rect.size);
 }
 
@@ -149,16 +149,14 @@ void Sprite::setFlippedY(bool flipped)
     }
 }
 
-void Sprite::setPicture(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                        const Size& originalSize)
+void Sprite::setPicture(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize)
 {
     m_Texture = texture;
     m_TextureRect = rect;
     m_Rotated = rotated;
     // The trimmed picture's centre sits `offset` (y up) from the source's centre.
     m_TrimmedRect = Rect((originalSize.width - rect.size.width) * 0.5f + offset.x,
-                         (originalSize.height - rect.size.height) * 0.5f + offset.y, rect.size.width,
-                         rect.size.height);
+                         (originalSize.height - rect.size.height) * 0.5f + offset.y, rect.size.width, rect.size.height);
     setContentSize(originalSize);
     updateUv();
 }

@@ -39,7 +39,10 @@ void TransitionFade::onEnter()
     update(0.0f);
 }
 
-void TransitionFade::setOutScene(Scene* scene) { m_OutScene = scene == this ? nullptr : scene; }
+void TransitionFade::setOutScene(Scene* scene)
+{
+    m_OutScene = scene == this ? nullptr : scene;
+}
 
 void TransitionFade::update(float dt)
 {

@@ -54,13 +54,22 @@ Node* Node::create()
     return nullptr;
 }
 
-bool Node::init() { return true; }
+bool Node::init()
+{
+    return true;
+}
 
 // --- Hierarchy ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_LocalZOrder : 0); }
+void Node::addChild(Node* child)
+{
+    addChild(child, child ? child->m_LocalZOrder : 0);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->m_Tag : InvalidTag); }
+void Node::addChild(Node* child, int localZOrder)
+{
+    addChild(child, localZOrder, child ? child->m_Tag : InvalidTag);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag)
 {
@@ -143,7 +152,10 @@ void Node::removeChildByTag(int tag, bool cleanup)
     }
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
@@ -152,7 +164,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
     }
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent()
+{
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup)
 {
@@ -223,7 +238,10 @@ void Node::sortAllChildren()
 
 // --- Transform ---
 
-void Node::markTransformDirty() { m_TransformDirty = true; }
+void Node::markTransformDirty()
+{
+    m_TransformDirty = true;
+}
 
 void Node::setPosition(const Vec2& position)
 {
@@ -248,7 +266,10 @@ void Node::setContentSize(const Size& size)
     markTransformDirty();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale)
+{
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY)
 {
@@ -322,11 +343,20 @@ AffineTransform Node::getNodeToWorldTransform() const
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
 
 Rect Node::getBoundingBox() const
 {
@@ -453,11 +483,20 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions()
+{
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+void Node::stopAction(Action* action)
+{
+    Director::getInstance()->getActionManager()->removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag)
+{
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
 
 Action* Node::getActionByTag(int tag) const
 {
@@ -477,7 +516,10 @@ void Node::scheduleUpdateWithPriority(int priority)
         this, priority, [this](float dt) { update(dt); }, !m_Running);
 }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate()
+{
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key)
 {
@@ -490,9 +532,15 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     Director::getInstance()->getScheduler()->scheduleOnce(this, key, std::move(callback), delay, !m_Running);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+void Node::unschedule(const std::string& key)
+{
+    Director::getInstance()->getScheduler()->unschedule(this, key);
+}
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks()
+{
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 bool Node::isScheduled(const std::string& key) const
 {

@@ -71,8 +71,8 @@ void Scheduler::schedule(void* target, const std::string& key, Callback callback
                          float delay, bool paused)
 {
     unschedule(target, key);
-    TimerEntry entry{target, key, std::move(callback), std::max(interval, 0.0f), repeat, std::max(delay, 0.0f),
-                     0.0,    0,   paused,               false};
+    TimerEntry entry{target, key,  std::move(callback), std::max(interval, 0.0f), repeat, std::max(delay, 0.0f), 0.0, 0,
+                     paused, false};
     if (m_Updating) {
         m_PendingTimers.push_back(std::move(entry));
     } else {
@@ -186,7 +186,10 @@ void Scheduler::resumeTarget(void* target)
     }
 }
 
-bool Scheduler::isTargetPaused(const void* target) const { return findPaused(target) != m_PausedTargets.end(); }
+bool Scheduler::isTargetPaused(const void* target) const
+{
+    return findPaused(target) != m_PausedTargets.end();
+}
 
 std::vector<void*>::const_iterator Scheduler::findPaused(const void* target) const
 {

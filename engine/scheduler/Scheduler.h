@@ -34,8 +34,8 @@ public:
     // A timer that calls back every `interval` seconds (0: every frame),
     // `repeat` more times after the first (UINT32_MAX: forever), first after
     // `delay`. Scheduling the same key on the same target replaces the timer.
-    void schedule(void* target, const std::string& key, Callback callback, float interval, uint32_t repeat,
-                  float delay, bool paused);
+    void schedule(void* target, const std::string& key, Callback callback, float interval, uint32_t repeat, float delay,
+                  bool paused);
     void scheduleOnce(void* target, const std::string& key, Callback callback, float delay, bool paused);
     void unschedule(void* target, const std::string& key);
     bool isScheduled(const void* target, const std::string& key) const;

@@ -38,7 +38,10 @@ HeadlessDriver::~HeadlessDriver()
     reportUnexpectedErrors();
 }
 
-Director* HeadlessDriver::director() const { return Director::getInstance(); }
+Director* HeadlessDriver::director() const
+{
+    return Director::getInstance();
+}
 
 void HeadlessDriver::runScene(Scene* scene)
 {
@@ -68,11 +71,20 @@ void HeadlessDriver::advance(float seconds, float dt)
     }
 }
 
-void HeadlessDriver::touchBegin(const Vec2& location, int id) { director()->handleTouchBegan(id, location); }
+void HeadlessDriver::touchBegin(const Vec2& location, int id)
+{
+    director()->handleTouchBegan(id, location);
+}
 
-void HeadlessDriver::touchMove(const Vec2& location, int id) { director()->handleTouchMoved(id, location); }
+void HeadlessDriver::touchMove(const Vec2& location, int id)
+{
+    director()->handleTouchMoved(id, location);
+}
 
-void HeadlessDriver::touchEnd(const Vec2& location, int id) { director()->handleTouchEnded(id, location); }
+void HeadlessDriver::touchEnd(const Vec2& location, int id)
+{
+    director()->handleTouchEnded(id, location);
+}
 
 void HeadlessDriver::tap(const Vec2& location, int id)
 {
@@ -113,7 +125,10 @@ std::vector<std::string> HeadlessDriver::logLines() const
     return lines;
 }
 
-bool HeadlessDriver::logged(const std::string& text) const { return countLogged(text) > 0; }
+bool HeadlessDriver::logged(const std::string& text) const
+{
+    return countLogged(text) > 0;
+}
 
 size_t HeadlessDriver::countLogged(const std::string& text) const
 {

@@ -4,17 +4,16 @@
 // platform services and hands control to the game's application object.
 #include "AppDelegate.h"
 #include "Autoplay.h"
-#include "Manager/StageManager.h"
-#include "Manager/StatusManager.h"
-#include "StageListLayer.h"
 #include "DesktopServices.h"
 #include "HostSettings.h"
+#include "Manager/StageManager.h"
+#include "Manager/StatusManager.h"
 #include "Options.h"
 #include "PadInput.h"
 #include "Platform/Native.h"
+#include "StageListLayer.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -22,6 +21,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/OffscreenSurface.h"
+#include "engine/platform/SdlAudio.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -128,8 +128,7 @@ void openStageDirectly(const host::Options& options)
     }
     const SpeedMode speed = options.speed == "2x" ? Speed2x : options.speed == "slow" ? SpeedSlow : Speed1x;
     StatusManager::getInstance()->setSpeedMode(speed);
-    engine::Director::getInstance()->replaceScene(
-        StageListLayer::createScene(false, true, chosen, true, false, false));
+    engine::Director::getInstance()->replaceScene(StageListLayer::createScene(false, true, chosen, true, false, false));
 }
 
 // The built-in player or the monkey, with the host's own ways in.
@@ -227,9 +226,8 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
-        std::fprintf(stderr,
-                     "kestomar: no display to open a window on. Run headless instead: "
-                     "kestomar --headless --frames 600 --screenshot start.png\n");
+        std::fprintf(stderr, "kestomar: no display to open a window on. Run headless instead: "
+                             "kestomar --headless --frames 600 --screenshot start.png\n");
         return 1;
     }
     host::HostSettings settings = host::HostSettings::load(saves);
@@ -260,14 +258,19 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
     window->setEventHook([&pad, &settings, &saves, shown](const SDL_Event& event) {
         const host::PadAction action = pad.actionFor(event);
         switch (action) {
-        case host::PadAction::None: return false;
+        case host::PadAction::None:
+            return false;
         case host::PadAction::ToggleFullscreen:
             shown->setFullscreen(!shown->isFullscreen());
             settings.fullscreen = shown->isFullscreen();
             settings.save(saves);
             return true;
-        case host::PadAction::Back: shown->pressKey(engine::KeyCode::Back); return true;
-        default: host::PadInput::perform(action); return true;
+        case host::PadAction::Back:
+            shown->pressKey(engine::KeyCode::Back);
+            return true;
+        default:
+            host::PadInput::perform(action);
+            return true;
         }
     });
 

@@ -69,8 +69,8 @@ JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivitySaveInstanceState)(JNI
     nativeOnActivitySaveInstanceState(activity, state);
 }
 
-JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityResult)(JNIEnv*, jclass, jobject activity,
-                                                                  jint requestCode, jint resultCode, jobject data)
+JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityResult)(JNIEnv*, jclass, jobject activity, jint requestCode,
+                                                                  jint resultCode, jobject data)
 {
     nativeOnActivityResult(activity, requestCode, resultCode, data);
 }
@@ -86,8 +86,7 @@ JNIEXPORT jstring JNICALL KESTOMAR_JNI_ENTRY(nativeGetUnityAdsId)(JNIEnv* env, j
     return JniText::toJava(env, nativeGetUnityAdsId());
 }
 
-JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeDidUnityAdsFinish)(JNIEnv*, jclass, jlong delegateAddress,
-                                                                   jint result)
+JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeDidUnityAdsFinish)(JNIEnv*, jclass, jlong delegateAddress, jint result)
 {
     nativeDidUnityAdsFinish(delegateAddress, result);
 }

@@ -12,7 +12,8 @@ namespace {
 std::string describeThrowable(JNIEnv* env, jthrowable thrown)
 {
     jclass throwable = env->FindClass("java/lang/Throwable");
-    jmethodID toString = throwable != nullptr ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+    jmethodID toString =
+        throwable != nullptr ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
     jstring text = toString != nullptr ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
     std::string description = "an exception that cannot describe itself";
     if (env->ExceptionCheck()) {

@@ -45,7 +45,10 @@ std::string readText(const fs::path& path)
     return buffer.str();
 }
 
-bool parsePair(const std::string& text, int& a, int& b) { return std::sscanf(text.c_str(), "{%d,%d}", &a, &b) == 2; }
+bool parsePair(const std::string& text, int& a, int& b)
+{
+    return std::sscanf(text.c_str(), "{%d,%d}", &a, &b) == 2;
+}
 
 bool parseRect(const std::string& text, Rect& r)
 {
@@ -83,7 +86,8 @@ std::string loadSheet(const std::string& plist, SheetFile& sheet)
             fields[field.text().get()] = field.next_sibling();
         Rect frame, source;
         int sourceW = 0, sourceH = 0, offsetX = 0, offsetY = 0;
-        if (!parseRect(fields["frame"].text().get(), frame) || !parseRect(fields["sourceColorRect"].text().get(), source) ||
+        if (!parseRect(fields["frame"].text().get(), frame) ||
+            !parseRect(fields["sourceColorRect"].text().get(), source) ||
             !parsePair(fields["sourceSize"].text().get(), sourceW, sourceH) ||
             !parsePair(fields["offset"].text().get(), offsetX, offsetY) || !fields["rotated"])
             return std::string("frame ") + key.text().get() + " lacks a field";
@@ -257,7 +261,7 @@ FontFile loadFont(const std::string& path)
             font.declaredChars = field(line, "count");
         } else if (line.rfind("char ", 0) == 0) {
             font.chars[unsigned(field(line, "id"))] = {field(line, "x"), field(line, "y"), field(line, "width"),
-                                                      field(line, "height")};
+                                                       field(line, "height")};
         } else if (line.rfind("kernings ", 0) == 0) {
             font.declaredKernings = field(line, "count");
         } else if (line.rfind("kerning ", 0) == 0) {
@@ -291,8 +295,8 @@ TEST_F(AssetTree, FontsParseAndEveryGlyphLiesInsideItsPage)
 // language's fonts, or a label shows gaps.
 TEST_F(AssetTree, FontsHoldEveryCharacterTheirLanguageUses)
 {
-    const char* perLanguage[] = {"font_title", "font_stage", "font_buff_title", "font_buff_info", "font_setting_menu",
-                                 "font_tips"};
+    const char* perLanguage[] = {"font_title",     "font_stage",        "font_buff_title",
+                                 "font_buff_info", "font_setting_menu", "font_tips"};
     for (const auto& language : Languages) {
         std::set<char32_t> used;
         for (const auto& csv : fs::directory_iterator(DataDir + "/data/" + language))
@@ -320,7 +324,8 @@ TEST_F(AssetTree, FramesAndMusicNamedByTheDataExist)
         for (size_t i = 1; i < row.size(); ++i) {
             bool found = false;
             for (const auto& [plist, sheet] : *s_Sheets)
-                found = found || ((plist.rfind("res/npc/", 0) == 0 || plist == IngameSheet) && sheet.frames.count(row[i]));
+                found =
+                    found || ((plist.rfind("res/npc/", 0) == 0 || plist == IngameSheet) && sheet.frames.count(row[i]));
             EXPECT_TRUE(found) << "animation " << row[0] << " frame " << row[i];
         }
     }
@@ -393,7 +398,7 @@ TEST_F(AssetTree, RoadPicturesFollowTheRoadGeometry)
         // Verge beside the horizon, road surface in the middle and at the
         // screen's side below y 603.
         EXPECT_GT(distance(pixel(60, 930), pixel(320, 930)), 60) << prefix;
-        EXPECT_GT(distance(pixel(440, 956) , pixel(300, 950)), 40) << prefix;
+        EXPECT_GT(distance(pixel(440, 956), pixel(300, 950)), 40) << prefix;
         EXPECT_LT(distance(pixel(60, 420), pixel(320, 420)), 60) << prefix;
         EXPECT_LT(distance(pixel(600, 420), pixel(320, 420)), 60) << prefix;
         cairo_surface_destroy(page);
@@ -410,8 +415,8 @@ TEST_F(AssetTree, BodiesStandOnTheirAnchors)
         double anchorX, anchorY;
     };
     std::vector<Body> bodies;
-    for (const char* pose : {"valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_left.png", "valkan_push_left.png",
-                             "valkan_victory.png"})
+    for (const char* pose : {"valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_left.png",
+                             "valkan_push_left.png", "valkan_victory.png"})
         bodies.push_back({IngameSheet, pose, 0.4875, 0.11904762});
     for (const char* pose : {"valkan_attack_right.png", "valkan_push_right.png"})
         bodies.push_back({IngameSheet, pose, 0.50625, 0.11904762});

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // The input's own tail doubles as the text, so layouts meet the glyphs it declares.
-    const std::u32string sample = engine::utf8ToUtf32("Tap to start\nこんにちは、世界 " +
-                                                      std::string(text.substr(size > 48 ? size - 48 : 0)));
+    const std::u32string sample =
+        engine::utf8ToUtf32("Tap to start\nこんにちは、世界 " + std::string(text.substr(size > 48 ? size - 48 : 0)));
     const float width = size > 0 ? static_cast<float>(data[0]) * 4.0f : 0.0f;
     const engine::TextLayoutOptions cases[] = {
         {},

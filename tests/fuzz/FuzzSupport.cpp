@@ -4,10 +4,10 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/OffscreenSurface.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace FuzzSupport {
 
@@ -48,7 +48,8 @@ const fs::path& scratch()
 void writeFile(const fs::path& path, std::string_view bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void quietLog()

@@ -32,7 +32,7 @@ constexpr int StageChoices = 5;
 std::string replacedFile(uint8_t pick, int sn)
 {
     static const char* const Files[] = {
-        "res/data/en/stage_list.csv", "res/data/en/area_list.csv",   "res/data/en/buff_list.csv",
+        "res/data/en/stage_list.csv",  "res/data/en/area_list.csv",  "res/data/en/buff_list.csv",
         "res/data/en/string_list.csv", "res/data/monster_anime.csv", "res/config/services.csv",
     };
     constexpr size_t Count = std::size(Files);
@@ -66,7 +66,8 @@ void play(int sn, std::string_view moves)
         driver.runScene(GameLayer::createScene(stage));
         driver.advance(GameLayer::OpeningFade + 0.1f, 0.25f); // nothing moves behind the fade
         for (int frame = 0; frame < 180; ++frame) {
-            const uint8_t move = moves.empty() ? 0 : static_cast<uint8_t>(moves[static_cast<size_t>(frame) % moves.size()]);
+            const uint8_t move =
+                moves.empty() ? 0 : static_cast<uint8_t>(moves[static_cast<size_t>(frame) % moves.size()]);
             if (frame % 12 == 0) {
                 const float x = move % 2 == 0 ? 160.0f : 480.0f;
                 if (move % 5 == 0) {
@@ -77,7 +78,8 @@ void play(int sn, std::string_view moves)
             }
             driver.step();
         }
-        engine::log("game fuzz: stage %d played with %zu opponents made", sn, NpcManager::getInstance()->getNpcs().size());
+        engine::log("game fuzz: stage %d played with %zu opponents made", sn,
+                    NpcManager::getInstance()->getNpcs().size());
     }
     engine::Director::getInstance()->end();
     driver.step();

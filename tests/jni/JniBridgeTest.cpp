@@ -1,8 +1,8 @@
 // The bridge between the game and its Java host, through real JNI calls in
 // a real VM: every static method the game calls and every entry point the
 // host calls, their texts, their threads and their references.
-#include "JavaHost.h"
 #include "JniBridge.h"
+#include "JavaHost.h"
 #include "JniHostActivity.h"
 #include "Platform/Analytics.h"
 #include "Platform/GPGSAndroidAdapter.h"
@@ -197,15 +197,22 @@ TEST_F(JniBridgeTest, GameCallsReachTheHostsStaticMethodsOnTheMainThread)
          [] { return Native::isUnityAdsReady(UnityAdsAdapterTypeRewardedVideo); }, false, "isUnityAdsReady 1 @main"},
         {"plain video type", [] { JavaHost::setAdsReady(true); },
          [] { return Native::isUnityAdsReady(UnityAdsAdapterTypeVideo); }, true, "isUnityAdsReady 0 @main"},
-        {"show", [] {}, [] { Native::showUnityAds(UnityAdsAdapterTypeRewardedVideo); return false; }, false,
-         "showUnityAds 1 @main"},
+        {"show", [] {},
+         [] {
+             Native::showUnityAds(UnityAdsAdapterTypeRewardedVideo);
+             return false;
+         },
+         false, "showUnityAds 1 @main"},
         {"network up", [] { JavaHost::setNetworkAvailable(true); }, [] { return Native::isNetworkAvailable(); }, true,
          "isNetworkAvailable @main"},
         {"network down", [] { JavaHost::setNetworkAvailable(false); }, [] { return Native::isNetworkAvailable(); },
          false, "isNetworkAvailable @main"},
         {"screen report", [] { JavaHost::setRelayScreens(false); },
-         [] { Native::faSetCurrentScreen("StartLayer", "StartLayerClass"); return false; }, false,
-         "faSetCurrentScreen StartLayer StartLayerClass @main"},
+         [] {
+             Native::faSetCurrentScreen("StartLayer", "StartLayerClass");
+             return false;
+         },
+         false, "faSetCurrentScreen StartLayer StartLayerClass @main"},
     };
     for (const auto& c : cases) {
         JavaHost::reset();
@@ -339,11 +346,19 @@ TEST_F(JniBridgeTest, MissingOrFailingStaticMethodsAreLoggedAndTheGameGoesOn)
         std::function<bool()> call;
         const char* line;
     } cases[] = {
-        {"missing delegate method", [&] { Native::setUnityAdsAdapterDelegate(&probe); return false; },
+        {"missing delegate method",
+         [&] {
+             Native::setUnityAdsAdapterDelegate(&probe);
+             return false;
+         },
          "Native::setUnityAdsAdapterDelegate call setUnityAdsDelegate() failed."},
         {"throwing readiness", [] { return Native::isUnityAdsReady(UnityAdsAdapterTypeRewardedVideo); },
          "isUnityAdsReady threw java.lang.IllegalStateException: no advertisement service"},
-        {"throwing show", [] { Native::showUnityAds(UnityAdsAdapterTypeRewardedVideo); return false; },
+        {"throwing show",
+         [] {
+             Native::showUnityAds(UnityAdsAdapterTypeRewardedVideo);
+             return false;
+         },
          "showUnityAds threw java.lang.UnsupportedOperationException: type 1"},
         {"network method of another type", [] { return Native::isNetworkAvailable(); },
          "isNetworkAvailable()Z is missing, not called"},
@@ -447,8 +462,8 @@ TEST_F(JniBridgeTest, LifecycleHooksReachTheKitFromTheHostsThreadsWithTheActivit
     JavaHost::lifecycle("stopped");
     JavaHost::lifecycle("result", 9001, -1);
     JavaHost::lifecycle("destroyed");
-    EXPECT_THAT(kit.notes, ElementsAre("created @host", "started @host", "resumed @host", "paused @host",
-                                       "save @host", "stopped @host", "result 9001 -1 @host", "destroyed @host"));
+    EXPECT_THAT(kit.notes, ElementsAre("created @host", "started @host", "resumed @host", "paused @host", "save @host",
+                                       "stopped @host", "result 9001 -1 @host", "destroyed @host"));
     JavaHost::env()->DeleteLocalRef(activity);
 }
 

@@ -95,8 +95,14 @@ struct PageState {
     Page page;
 };
 
-int frameWidth(const Frame& f) { return cairo_image_surface_get_width(f.image); }
-int frameHeight(const Frame& f) { return cairo_image_surface_get_height(f.image); }
+int frameWidth(const Frame& f)
+{
+    return cairo_image_surface_get_width(f.image);
+}
+int frameHeight(const Frame& f)
+{
+    return cairo_image_surface_get_height(f.image);
+}
 
 bool tryPlace(PageState& state, const Sheet& sheet, size_t sheetIndex)
 {
@@ -143,10 +149,17 @@ std::string xmlEscape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -23,8 +23,8 @@ struct Glyph {
 
 void setColor(cairo_t* cr, unsigned rgba)
 {
-    cairo_set_source_rgba(cr, ((rgba >> 24) & 0xFF) / 255.0, ((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0,
-                          (rgba & 0xFF) / 255.0);
+    cairo_set_source_rgba(cr, ((rgba >> 24) & 0xFF) / 255.0, ((rgba >> 16) & 0xFF) / 255.0,
+                          ((rgba >> 8) & 0xFF) / 255.0, (rgba & 0xFF) / 255.0);
 }
 
 // Shelf packing of the glyph cells, tallest first; returns the page height.

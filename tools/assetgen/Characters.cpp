@@ -134,8 +134,10 @@ void drawBlob(cairo_t* cr, const Look& l, int frame)
     // Horns behind the head.
     for (int side = -1; side <= 1; side += 2) {
         cairo_move_to(cr, side * w * 0.2, cy - h * 0.28);
-        cairo_curve_to(cr, side * w * 0.28, cy - h * 0.45, side * w * 0.38, cy - h * 0.48, side * w * 0.42, cy - h * 0.52);
-        cairo_curve_to(cr, side * w * 0.34, cy - h * 0.38, side * w * 0.34, cy - h * 0.3, side * w * 0.3, cy - h * 0.22);
+        cairo_curve_to(cr, side * w * 0.28, cy - h * 0.45, side * w * 0.38, cy - h * 0.48, side * w * 0.42,
+                       cy - h * 0.52);
+        cairo_curve_to(cr, side * w * 0.34, cy - h * 0.38, side * w * 0.34, cy - h * 0.3, side * w * 0.3,
+                       cy - h * 0.22);
         cairo_close_path(cr);
         fillStroke(cr, l.accent, Ink, 3);
     }
@@ -483,7 +485,8 @@ void drawBomber(cairo_t* cr, const Look& l, int frame)
     roundRect(cr, bombR * 0.3, bombY - bombR * 1.08, bombR * 0.4, bombR * 0.3, 3);
     fillStroke(cr, 0x8A8A96, Ink, 2.5);
     cairo_move_to(cr, bombR * 0.5, bombY - bombR * 1.05);
-    cairo_curve_to(cr, bombR * 0.6, bombY - bombR * 1.4, bombR * 0.9, bombY - bombR * 1.3, bombR * 0.95, bombY - bombR * 1.5);
+    cairo_curve_to(cr, bombR * 0.6, bombY - bombR * 1.4, bombR * 0.9, bombY - bombR * 1.3, bombR * 0.95,
+                   bombY - bombR * 1.5);
     color(cr, 0x8A6A3A);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
@@ -546,7 +549,8 @@ void drawGiant(cairo_t* cr, const Look& l, int frame)
         cairo_move_to(cr, side * w * 0.12, headY - w * 0.12);
         cairo_curve_to(cr, side * w * 0.2, headY - w * 0.3, side * w * 0.28, headY - w * 0.3, side * w * 0.3,
                        headY - w * 0.38);
-        cairo_curve_to(cr, side * w * 0.22, headY - w * 0.18, side * w * 0.2, headY - w * 0.1, side * w * 0.17, headY - w * 0.05);
+        cairo_curve_to(cr, side * w * 0.22, headY - w * 0.18, side * w * 0.2, headY - w * 0.1, side * w * 0.17,
+                       headY - w * 0.05);
         cairo_close_path(cr);
         fillStroke(cr, lord ? 0x2B1630 : 0xF4E8C8, Ink, 3);
     }
@@ -609,16 +613,36 @@ void drawDummy(cairo_t* cr, const Look& l, int frame)
 void drawLook(cairo_t* cr, const Look& look, int frame)
 {
     switch (look.body) {
-    case Body::Blob: drawBlob(cr, look, frame); break;
-    case Body::Human: drawHuman(cr, look, frame, false); break;
-    case Body::FatHuman: drawHuman(cr, look, frame, true); break;
-    case Body::Ghost: drawGhost(cr, look, frame); break;
-    case Body::Shadow: drawShadow(cr, look, frame); break;
-    case Body::Spring: drawSpring(cr, look, frame); break;
-    case Body::Flame: drawFlame(cr, look, frame); break;
-    case Body::Bomber: drawBomber(cr, look, frame); break;
-    case Body::Giant: drawGiant(cr, look, frame); break;
-    case Body::Dummy: drawDummy(cr, look, frame); break;
+    case Body::Blob:
+        drawBlob(cr, look, frame);
+        break;
+    case Body::Human:
+        drawHuman(cr, look, frame, false);
+        break;
+    case Body::FatHuman:
+        drawHuman(cr, look, frame, true);
+        break;
+    case Body::Ghost:
+        drawGhost(cr, look, frame);
+        break;
+    case Body::Shadow:
+        drawShadow(cr, look, frame);
+        break;
+    case Body::Spring:
+        drawSpring(cr, look, frame);
+        break;
+    case Body::Flame:
+        drawFlame(cr, look, frame);
+        break;
+    case Body::Bomber:
+        drawBomber(cr, look, frame);
+        break;
+    case Body::Giant:
+        drawGiant(cr, look, frame);
+        break;
+    case Body::Dummy:
+        drawDummy(cr, look, frame);
+        break;
     }
 }
 

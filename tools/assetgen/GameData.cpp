@@ -37,8 +37,8 @@ std::string trim(const std::string& text)
 
 // Printable ASCII and the fixed catalogue texts of the two speed buffs,
 // which the game writes in one language for all.
-const char* const FixedTexts[] = {"加速", "怪物前進速度變快", "友善模式", "怪物前進速度變慢；出現間隔變長", "success",
-                                  "Error Tip Type", "column index error", "row index error"};
+const char* const FixedTexts[] = {"加速",    "怪物前進速度變快", "友善模式",           "怪物前進速度變慢；出現間隔變長",
+                                  "success", "Error Tip Type",   "column index error", "row index error"};
 
 } // namespace
 

@@ -27,10 +27,10 @@ struct StageInfo {
 };
 
 struct GameData {
-    std::vector<AreaInfo> areas;                 // ascending sn, counts the largest over the languages
-    std::vector<StageInfo> stages;               // every row of every language
-    std::map<int, std::vector<std::string>> anims; // animSn -> frame names
-    std::set<std::string> buffIcons;             // icon names without ".png"
+    std::vector<AreaInfo> areas;                          // ascending sn, counts the largest over the languages
+    std::vector<StageInfo> stages;                        // every row of every language
+    std::map<int, std::vector<std::string>> anims;        // animSn -> frame names
+    std::set<std::string> buffIcons;                      // icon names without ".png"
     std::map<std::string, std::set<char32_t>> characters; // language -> code points
     std::map<std::string, std::map<std::string, std::string>> strings; // language -> key -> text
     std::vector<std::string> warnings;

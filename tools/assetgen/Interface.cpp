@@ -33,7 +33,10 @@ TextStyle caption(double size, unsigned outline = 0x2A1E2EFF)
     return style;
 }
 
-unsigned rgba(unsigned rgb) { return (rgb << 8) | 0xFF; }
+unsigned rgba(unsigned rgb)
+{
+    return (rgb << 8) | 0xFF;
+}
 
 void coinShape(cairo_t* cr, double cx, double cy, double r)
 {
@@ -334,11 +337,13 @@ Art wordButton(const std::string& key, const std::string& language, int w, int h
 Art iconButton(int size, unsigned base, bool pressed, std::function<void(cairo_t*, double, double, double)> icon)
 {
     return {size, size, [size, base, pressed, icon](cairo_t* cr) {
-                roundButton(cr, size, base, pressed, [&](double cx, double cy, double r) { icon(cr, cx, cy, r * 0.62); });
+                roundButton(cr, size, base, pressed,
+                            [&](double cx, double cy, double r) { icon(cr, cx, cy, r * 0.62); });
             }};
 }
 
-Art wideIconButton(int w, int h, unsigned base, bool pressed, std::function<void(cairo_t*, double, double, double)> icon)
+Art wideIconButton(int w, int h, unsigned base, bool pressed,
+                   std::function<void(cairo_t*, double, double, double)> icon)
 {
     return {w, h, [w, h, base, pressed, icon](cairo_t* cr) {
                 button(cr, w, h, base, pressed, [&](double labelY) { icon(cr, w / 2.0, labelY, h * 0.3); });
@@ -383,13 +388,19 @@ Art buffIconArt(const std::string& iconName)
     return {92, 92, [number](cairo_t* cr) {
                 double c = 46, r = 38;
                 switch (number) {
-                case 1: shieldIcon(cr, c, c, r, Blue, 1); break;
+                case 1:
+                    shieldIcon(cr, c, c, r, Blue, 1);
+                    break;
                 case 2:
                     swordIcon(cr, c - 4, c + 4, r, 0xC8D0E0, false);
                     drawText(cr, "+1", c + 22, c - 22, caption(26, 0x6A1010FF));
                     break;
-                case 3: swordIcon(cr, c, c, r, 0x7FD8FF, true); break;
-                case 4: hourglassIcon(cr, c, c, r); break;
+                case 3:
+                    swordIcon(cr, c, c, r, 0x7FD8FF, true);
+                    break;
+                case 4:
+                    hourglassIcon(cr, c, c, r);
+                    break;
                 case 5:
                     bombIcon(cr, c, c + 4, r);
                     for (int side = -1; side <= 1; side += 2) {
@@ -401,10 +412,18 @@ Art buffIconArt(const std::string& iconName)
                         cairo_stroke(cr);
                     }
                     break;
-                case 6: shieldIcon(cr, c, c, r, Purple, 2); break;
-                case 7: cannonIcon(cr, c, c, r); break;
-                case 8: shieldIcon(cr, c, c, r, 0xE8A020, 3); break;
-                case 9: drawOpponentInBox(cr, "m0_stand1", 8, 4, 76, 86, 1); break;
+                case 6:
+                    shieldIcon(cr, c, c, r, Purple, 2);
+                    break;
+                case 7:
+                    cannonIcon(cr, c, c, r);
+                    break;
+                case 8:
+                    shieldIcon(cr, c, c, r, 0xE8A020, 3);
+                    break;
+                case 9:
+                    drawOpponentInBox(cr, "m0_stand1", 8, 4, 76, 86, 1);
+                    break;
                 default:
                     starPath(cr, c, c, r, r * 0.45, 5);
                     fillStroke(cr, Gold, Ink, 3);
@@ -435,7 +454,8 @@ Art interfaceArt(const std::string& name, const std::string& language)
     if (name == "icon_timer.png")
         return {72, 76, [](cairo_t* cr) { stopwatchIcon(cr, 36, 42, 34); }};
     if (name == "btn_bomb.png")
-        return iconButton(112, Red, false, [](cairo_t* cr, double cx, double cy, double r) { cannonIcon(cr, cx, cy, r); });
+        return iconButton(112, Red, false,
+                          [](cairo_t* cr, double cx, double cy, double r) { cannonIcon(cr, cx, cy, r); });
     if (name == "valkan_heart_full.png")
         return {56, 52, [](cairo_t* cr) {
                     heartPath(cr, 28, 28, 46);

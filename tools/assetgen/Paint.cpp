@@ -10,7 +10,10 @@ namespace AssetGen {
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;
-double channel(unsigned rgb, int shift) { return double((rgb >> shift) & 0xFF) / 255.0; }
+double channel(unsigned rgb, int shift)
+{
+    return double((rgb >> shift) & 0xFF) / 255.0;
+}
 } // namespace
 
 Canvas::Canvas(int width, int height)
@@ -132,8 +135,14 @@ unsigned mix(unsigned a, unsigned b, double t)
     return out;
 }
 
-unsigned lighter(unsigned rgb, double amount) { return mix(rgb, 0xFFFFFF, amount); }
-unsigned darker(unsigned rgb, double amount) { return mix(rgb, 0x000000, amount); }
+unsigned lighter(unsigned rgb, double amount)
+{
+    return mix(rgb, 0xFFFFFF, amount);
+}
+unsigned darker(unsigned rgb, double amount)
+{
+    return mix(rgb, 0x000000, amount);
+}
 
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r)
 {

@@ -64,9 +64,11 @@ void panel(cairo_t* cr, double x, double y, double w, double h, double r, unsign
 
 // A pill button filling (w, h) of the canvas; pressed buttons sit lower
 // and darker. content draws the label centred on (w/2, labelY).
-void button(cairo_t* cr, double w, double h, unsigned base, bool pressed, const std::function<void(double labelY)>& content);
+void button(cairo_t* cr, double w, double h, unsigned base, bool pressed,
+            const std::function<void(double labelY)>& content);
 
 // A round button (circle inscribed in the canvas) with an icon.
-void roundButton(cairo_t* cr, double size, unsigned base, bool pressed, const std::function<void(double cx, double cy, double r)>& icon);
+void roundButton(cairo_t* cr, double size, unsigned base, bool pressed,
+                 const std::function<void(double cx, double cy, double r)>& icon);
 
 } // namespace AssetGen

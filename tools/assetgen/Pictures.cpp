@@ -55,9 +55,9 @@ Art digitStrip(int cellW, int cellH, unsigned top, unsigned bottom, unsigned out
 // Which opponent each monster tip shows, in the order the game introduces
 // them.
 const char* const MonsterTipStems[20] = {
-    "m1_deebay1", "m0_villager1", "m1_deebay3", "m8_bomb1",      "m3_ghost1", "m2_shape1", "m9_giant1",
-    "m4_shadow1", "m6_fire1",     "m1_deebay2", "m5_jump1",      "m10_villager3", "m4_shadow2", "m3_ghost2",
-    "m6_fire2",   "m3_ghost3",    "m5_jump2",   "m5_jump3",      "m6_fire3",  "m9_boss5",
+    "m1_deebay1", "m0_villager1", "m1_deebay3", "m8_bomb1", "m3_ghost1",     "m2_shape1",  "m9_giant1",
+    "m4_shadow1", "m6_fire1",     "m1_deebay2", "m5_jump1", "m10_villager3", "m4_shadow2", "m3_ghost2",
+    "m6_fire2",   "m3_ghost3",    "m5_jump2",   "m5_jump3", "m6_fire3",      "m9_boss5",
 };
 
 void tapHand(cairo_t* cr, double x, double y, double s)
@@ -160,16 +160,24 @@ void drawMonsterTip(cairo_t* cr, int n, double w, double h)
 
 // Heights make the ending's scroll end with the last picture centred:
 // 330 + 10 x 120 + 240 / 2 + the gaps (0, 510, 9 x 204, 476) = 5040 + 568.
-int endingHeight(int k) { return k == 1 ? 330 : k == 12 ? 240 : 120; }
+int endingHeight(int k)
+{
+    return k == 1 ? 330 : k == 12 ? 240 : 120;
+}
 
 void drawEnding(cairo_t* cr, int k, double w, double h)
 {
     static const char* const Credits[][2] = {
-        {"KESTOMAR", "a knight's road"},   {"Game design", "The Kestomar team"},
-        {"Programming", "The Kestomar team"}, {"Art", "Drawn in code"},
-        {"Music", "Synthesised at build time"}, {"Sound", "Synthesised at build time"},
-        {"Fonts", "DejaVu, WenQuanYi Micro Hei"}, {"Testing", "Every villager on the road"},
-        {"Special thanks", "Green Meadow and Sky Temple"}, {"And you", "for walking the road"},
+        {"KESTOMAR", "a knight's road"},
+        {"Game design", "The Kestomar team"},
+        {"Programming", "The Kestomar team"},
+        {"Art", "Drawn in code"},
+        {"Music", "Synthesised at build time"},
+        {"Sound", "Synthesised at build time"},
+        {"Fonts", "DejaVu, WenQuanYi Micro Hei"},
+        {"Testing", "Every villager on the road"},
+        {"Special thanks", "Green Meadow and Sky Temple"},
+        {"And you", "for walking the road"},
     };
     if (k == 1) {
         // The hero home again, at sunset.
@@ -240,7 +248,8 @@ Art pictureArt(const std::string& path)
                     drawText(cr, "a knight's road", 320, 240, bold(36, 0xFFFFFFFF, 0x243456FF), 600);
                 }};
     if (path == "res/game/game_over.png")
-        return {540, 140, [](cairo_t* cr) { drawText(cr, "GAME OVER", 270, 70, bold(84, 0xC8D0E0FF, 0x3A1020FF), 520); }};
+        return {540, 140,
+                [](cairo_t* cr) { drawText(cr, "GAME OVER", 270, 70, bold(84, 0xC8D0E0FF, 0x3A1020FF), 520); }};
     if (path == "res/victory/victory.png")
         return {560, 170, [](cairo_t* cr) {
                     for (int side = -1; side <= 1; side += 2)
@@ -296,9 +305,8 @@ Art pictureArt(const std::string& path)
     if (path == "res/setting/btn_small.png" || path == "res/setting/btn_small_press.png") {
         bool pressed = path == "res/setting/btn_small_press.png";
         return {200, 90, [pressed](cairo_t* cr) {
-                    button(cr, 200, 90, 0x4CB85A, pressed, [&](double y) {
-                        drawText(cr, "OK", 100, y, bold(38, 0xFFFFFFFF, 0x1E5A24FF));
-                    });
+                    button(cr, 200, 90, 0x4CB85A, pressed,
+                           [&](double y) { drawText(cr, "OK", 100, y, bold(38, 0xFFFFFFFF, 0x1E5A24FF)); });
                 }};
     }
     if (path == "res/setting/icon_o.png")
@@ -382,7 +390,8 @@ Art pictureArt(const std::string& path)
         }
     }
     if (std::sscanf(path.c_str(), "res/ending/ending_%d.png", &number) == 1)
-        return {640, endingHeight(number), [number](cairo_t* cr) { drawEnding(cr, number, 640, endingHeight(number)); }};
+        return {640, endingHeight(number),
+                [number](cairo_t* cr) { drawEnding(cr, number, 640, endingHeight(number)); }};
     if (std::sscanf(path.c_str(), "res/tip/tips_base_%d.png", &number) == 1)
         return {440, 150, [number](cairo_t* cr) { drawControlTip(cr, number, 440, 150); }};
     if (std::sscanf(path.c_str(), "res/tip/tips_monster_%d.png", &number) == 1)

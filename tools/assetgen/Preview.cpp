@@ -129,8 +129,10 @@ bool writePlayPreview(const std::string& path, const AreaInfo& area,
         int track;
         double u; // fraction of the walk done
     };
-    const Walker walkers[] = {{"m1_deebay1_2.png", 1, 0.3}, {"m0_villager1_2.png", 0, 0.55},
-                              {"m3_ghost1_1.png", 2, 0.15}, {"m9_giant1_1.png", 2, 0.78},
+    const Walker walkers[] = {{"m1_deebay1_2.png", 1, 0.3},
+                              {"m0_villager1_2.png", 0, 0.55},
+                              {"m3_ghost1_1.png", 2, 0.15},
+                              {"m9_giant1_1.png", 2, 0.78},
                               {"m6_fire1_2.png", 0, 0.9}};
     const double beginX[] = {360, 280, 320}, endX[] = {496, 144, 320};
     for (const auto& w : walkers) {

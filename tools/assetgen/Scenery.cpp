@@ -19,8 +19,32 @@ constexpr unsigned Ink = 0x2A1E2E;
 constexpr double Horizon = 957;
 constexpr double EdgeSlope = 207.0 / 354.0; // road half-width gained per point downwards
 
-enum class Item { Tree, Pine, Bush, Rock, Flower, Mushroom, Cactus, Skull, SnowPine, Snowman, Crystal, Statue, Torch,
-                  Log, Pebbles, Puddle, Grass, Gem, Lantern, Fern, Bones, IceShard, Tile, Cloud };
+enum class Item {
+    Tree,
+    Pine,
+    Bush,
+    Rock,
+    Flower,
+    Mushroom,
+    Cactus,
+    Skull,
+    SnowPine,
+    Snowman,
+    Crystal,
+    Statue,
+    Torch,
+    Log,
+    Pebbles,
+    Puddle,
+    Grass,
+    Gem,
+    Lantern,
+    Fern,
+    Bones,
+    IceShard,
+    Tile,
+    Cloud
+};
 
 struct Theme {
     unsigned skyTop, skyBottom, far, farDark, ground, groundDark, road, roadEdge, curb, accent;
@@ -34,28 +58,94 @@ const Theme& theme(int area)
 {
     static const Theme themes[] = {
         // 1 Green Meadow
-        {0x7CC8F8, 0xD8F2FF, 0x8CCB6A, 0x5FA24A, 0x79C25A, 0x5AA044, 0xE3C48A, 0xC49A5E, 0xF4EBD0, 0xF7D64A, false,
-         {Item::Tree, Item::Bush, Item::Flower, Item::Rock}, {Item::Flower, Item::Pebbles, Item::Grass, Item::Puddle},
+        {0x7CC8F8,
+         0xD8F2FF,
+         0x8CCB6A,
+         0x5FA24A,
+         0x79C25A,
+         0x5AA044,
+         0xE3C48A,
+         0xC49A5E,
+         0xF4EBD0,
+         0xF7D64A,
+         false,
+         {Item::Tree, Item::Bush, Item::Flower, Item::Rock},
+         {Item::Flower, Item::Pebbles, Item::Grass, Item::Puddle},
          Item::Bush},
         // 2 Whispering Woods
-        {0x4E8C8A, 0xB8E0C8, 0x3F7A55, 0x2C5A40, 0x3E7A4A, 0x2C5C38, 0xA88A62, 0x7E6444, 0xC8B890, 0xF2E27A, false,
-         {Item::Pine, Item::Mushroom, Item::Fern, Item::Log}, {Item::Mushroom, Item::Fern, Item::Pebbles, Item::Log},
+        {0x4E8C8A,
+         0xB8E0C8,
+         0x3F7A55,
+         0x2C5A40,
+         0x3E7A4A,
+         0x2C5C38,
+         0xA88A62,
+         0x7E6444,
+         0xC8B890,
+         0xF2E27A,
+         false,
+         {Item::Pine, Item::Mushroom, Item::Fern, Item::Log},
+         {Item::Mushroom, Item::Fern, Item::Pebbles, Item::Log},
          Item::Fern},
         // 3 Sunset Canyon
-        {0xF07A4A, 0xFFD08A, 0xC8603E, 0x9A4430, 0xD98A4E, 0xB86A3A, 0xF0C88A, 0xC89A5E, 0xE6B884, 0xFFE28A, false,
-         {Item::Cactus, Item::Rock, Item::Skull, Item::Cactus}, {Item::Bones, Item::Pebbles, Item::Skull, Item::Rock},
+        {0xF07A4A,
+         0xFFD08A,
+         0xC8603E,
+         0x9A4430,
+         0xD98A4E,
+         0xB86A3A,
+         0xF0C88A,
+         0xC89A5E,
+         0xE6B884,
+         0xFFE28A,
+         false,
+         {Item::Cactus, Item::Rock, Item::Skull, Item::Cactus},
+         {Item::Bones, Item::Pebbles, Item::Skull, Item::Rock},
          Item::Rock},
         // 4 Frost Peaks
-        {0x8AB8E8, 0xEAF4FF, 0xC8DCF0, 0x9AB4D4, 0xEEF4FA, 0xC8D8EA, 0x7E9CC0, 0x5A7AA4, 0xFFFFFF, 0x7FD8FF, false,
-         {Item::SnowPine, Item::Snowman, Item::IceShard, Item::Rock}, {Item::IceShard, Item::Pebbles, Item::Puddle, Item::Gem},
+        {0x8AB8E8,
+         0xEAF4FF,
+         0xC8DCF0,
+         0x9AB4D4,
+         0xEEF4FA,
+         0xC8D8EA,
+         0x7E9CC0,
+         0x5A7AA4,
+         0xFFFFFF,
+         0x7FD8FF,
+         false,
+         {Item::SnowPine, Item::Snowman, Item::IceShard, Item::Rock},
+         {Item::IceShard, Item::Pebbles, Item::Puddle, Item::Gem},
          Item::SnowPine},
         // 5 Sky Temple
-        {0x6A78E0, 0xF0D8FF, 0xFFFFFF, 0xD8DCF4, 0xF8F6FF, 0xE4E4F6, 0x9A84CC, 0x7A64AC, 0xFFE8A0, 0xFFD23A, false,
-         {Item::Statue, Item::Torch, Item::Cloud, Item::Statue}, {Item::Gem, Item::Tile, Item::Gem, Item::Tile},
+        {0x6A78E0,
+         0xF0D8FF,
+         0xFFFFFF,
+         0xD8DCF4,
+         0xF8F6FF,
+         0xE4E4F6,
+         0x9A84CC,
+         0x7A64AC,
+         0xFFE8A0,
+         0xFFD23A,
+         false,
+         {Item::Statue, Item::Torch, Item::Cloud, Item::Statue},
+         {Item::Gem, Item::Tile, Item::Gem, Item::Tile},
          Item::Cloud},
         // 6 Special
-        {0x1A1040, 0x5A2A8A, 0x3A2470, 0x26184C, 0x2E2058, 0x20163E, 0x6A4AA8, 0x4A327A, 0xC8A0FF, 0xFF7AE0, true,
-         {Item::Crystal, Item::Lantern, Item::Crystal, Item::Rock}, {Item::Gem, Item::Crystal, Item::Pebbles, Item::Gem},
+        {0x1A1040,
+         0x5A2A8A,
+         0x3A2470,
+         0x26184C,
+         0x2E2058,
+         0x20163E,
+         0x6A4AA8,
+         0x4A327A,
+         0xC8A0FF,
+         0xFF7AE0,
+         true,
+         {Item::Crystal, Item::Lantern, Item::Crystal, Item::Rock},
+         {Item::Gem, Item::Crystal, Item::Pebbles, Item::Gem},
          Item::Crystal},
     };
     int index = area < 1 || area > 6 ? 0 : area - 1;
@@ -384,8 +474,10 @@ void drawRoad(cairo_t* cr, const Theme& t, int area)
     cairo_rectangle(cr, 0, 0, 640, 80);
     cairo_pattern_t* fog = cairo_pattern_create_linear(0, 0, 0, 80);
     unsigned f = t.skyBottom;
-    cairo_pattern_add_color_stop_rgba(fog, 0, ((f >> 16) & 255) / 255.0, ((f >> 8) & 255) / 255.0, (f & 255) / 255.0, 0.45);
-    cairo_pattern_add_color_stop_rgba(fog, 1, ((f >> 16) & 255) / 255.0, ((f >> 8) & 255) / 255.0, (f & 255) / 255.0, 0);
+    cairo_pattern_add_color_stop_rgba(fog, 0, ((f >> 16) & 255) / 255.0, ((f >> 8) & 255) / 255.0, (f & 255) / 255.0,
+                                      0.45);
+    cairo_pattern_add_color_stop_rgba(fog, 1, ((f >> 16) & 255) / 255.0, ((f >> 8) & 255) / 255.0, (f & 255) / 255.0,
+                                      0);
     cairo_set_source(cr, fog);
     cairo_fill(cr);
     cairo_pattern_destroy(fog);
@@ -562,7 +654,8 @@ void drawSideCover(cairo_t* cr, const Theme& t, int area, int index, double w, d
     cairo_save(cr);
     cairo_translate(cr, ax - 70, ay - 4);
     Item object = index % 2 == 1 ? t.coverObject : (area == 5 ? Item::Cloud : Item::Rock);
-    drawItem(cr, object, std::min(w - 30, h * 1.0) * 0.85, t, static_cast<unsigned>(hashName("sidecover") + unsigned(area * 7 + index)));
+    drawItem(cr, object, std::min(w - 30, h * 1.0) * 0.85, t,
+             static_cast<unsigned>(hashName("sidecover") + unsigned(area * 7 + index)));
     cairo_restore(cr);
 }
 
@@ -594,7 +687,8 @@ Art sceneryArt(const std::string& frame, int area)
         return {200, 260, [t, area, index, item](cairo_t* cr) {
                     cairo_translate(cr, 100, 240);
                     softEllipse(cr, 0, 0, 70, 14, 0x000000, 0.2);
-                    drawItem(cr, item, 170, t, static_cast<unsigned>(hashName("sideitem") + unsigned(area * 7 + index)));
+                    drawItem(cr, item, 170, t,
+                             static_cast<unsigned>(hashName("sideitem") + unsigned(area * 7 + index)));
                 }};
     }
     if (rest.rfind("road_item_", 0) == 0) {

@@ -16,9 +16,15 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Dt = 1.0 / SampleRate;
 
-size_t samplesFor(double seconds) { return size_t(seconds * SampleRate); }
+size_t samplesFor(double seconds)
+{
+    return size_t(seconds * SampleRate);
+}
 
-double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiHz(double note)
+{
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // Chamberlin state-variable filter, for swept noise.
 struct Svf {
@@ -38,10 +44,14 @@ double wave(int kind, double phase)
     double p = phase - std::floor(phase);
     switch (kind) {
     // A quarter-duty pulse whose two levels balance, so it carries no DC.
-    case 0: return p < 0.25 ? 0.9 : -0.3;
-    case 1: return 4.0 * std::abs(p - 0.5) - 1.0;
-    case 2: return 2.0 * p - 1.0;
-    default: return std::sin(2 * Pi * p);
+    case 0:
+        return p < 0.25 ? 0.9 : -0.3;
+    case 1:
+        return 4.0 * std::abs(p - 0.5) - 1.0;
+    case 2:
+        return 2.0 * p - 1.0;
+    default:
+        return std::sin(2 * Pi * p);
     }
 }
 
@@ -324,8 +334,7 @@ std::vector<float> synthMusic(const MusicStyle& style)
         // Bass on the root in eighths, the fifth on the last two.
         for (int e = 0; e < 8; ++e) {
             int degree = e >= 6 ? chord + 4 : chord;
-            mixNote(barStart + e * beat / 2, beat / 2 * 0.8, midiHz(degreeNote(degree) - 24), 1, 0.2, 0.005, 0.03,
-                    0.0);
+            mixNote(barStart + e * beat / 2, beat / 2 * 0.8, midiHz(degreeNote(degree) - 24), 1, 0.2, 0.005, 0.03, 0.0);
         }
     }
     if (style.drums > 0) {
@@ -388,7 +397,8 @@ bool writeMp3(const std::string& path, const std::vector<float>& samples, int kb
     const size_t chunk = 8192;
     for (size_t pos = 0; pos < pcm.size(); pos += chunk) {
         int n = int(std::min(chunk, pcm.size() - pos));
-        int written = lame_encode_buffer(lame, pcm.data() + pos, pcm.data() + pos, n, buffer.data(), int(buffer.size()));
+        int written =
+            lame_encode_buffer(lame, pcm.data() + pos, pcm.data() + pos, n, buffer.data(), int(buffer.size()));
         if (written < 0) {
             lame_close(lame);
             return false;

@@ -21,8 +21,8 @@ std::vector<float> synthEffect(const std::string& stem);
 
 struct MusicStyle {
     unsigned seed = 1;
-    double tempo = 120;   // beats per minute
-    int root = 60;        // MIDI note of the key
+    double tempo = 120; // beats per minute
+    int root = 60;      // MIDI note of the key
     bool minor = false;
     int bars = 20;        // 4/4 bars; the loop ends where it began
     int lead = 0;         // 0 pulse, 1 triangle, 2 saw, 3 sine bell

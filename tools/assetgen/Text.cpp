@@ -75,7 +75,8 @@ int onConic(const FT_Vector* control, const FT_Vector* to, void* user)
 int onCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
 {
     auto* s = static_cast<DecomposeState*>(user);
-    s->out->push_back({Op::Cubic, {double(c1->x), double(c2->x), double(to->x)}, {double(c1->y), double(c2->y), double(to->y)}});
+    s->out->push_back(
+        {Op::Cubic, {double(c1->x), double(c2->x), double(to->x)}, {double(c1->y), double(c2->y), double(to->y)}});
     s->lastX = double(to->x);
     s->lastY = double(to->y);
     return 0;
@@ -157,14 +158,20 @@ FontSet& fonts()
     return set;
 }
 
-double unitScale(int face, double size) { return size / double(fonts().face(face)->units_per_EM); }
+double unitScale(int face, double size)
+{
+    return size / double(fonts().face(face)->units_per_EM);
+}
 
-int primaryFace(FontWeight weight) { return weight == FontWeight::Bold ? FaceBold : FaceRegular; }
+int primaryFace(FontWeight weight)
+{
+    return weight == FontWeight::Bold ? FaceBold : FaceRegular;
+}
 
 void setColor(cairo_t* cr, unsigned rgba)
 {
-    cairo_set_source_rgba(cr, ((rgba >> 24) & 0xFF) / 255.0, ((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0,
-                          (rgba & 0xFF) / 255.0);
+    cairo_set_source_rgba(cr, ((rgba >> 24) & 0xFF) / 255.0, ((rgba >> 16) & 0xFF) / 255.0,
+                          ((rgba >> 8) & 0xFF) / 255.0, (rgba & 0xFF) / 255.0);
 }
 
 std::vector<std::string> splitLines(const std::string& text)

@@ -52,7 +52,7 @@ struct TextStyle {
     unsigned fill = 0xFFFFFFFF;    // 0xRRGGBBAA
     unsigned outline = 0x00000000; // transparent: none
     double outlineWidth = 0;
-    double shadowDy = 0;           // drop shadow offset, 0: none
+    double shadowDy = 0; // drop shadow offset, 0: none
     unsigned shadow = 0x00000066;
 };
 

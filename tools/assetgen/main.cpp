@@ -2,8 +2,8 @@
 // data beside it. Usage:
 //   assetgen --data <assets/data> --out <build>/res --contact <build>/contact_sheets [--threads N]
 // Two runs with the same sources write byte-identical trees.
-#include "AssetNames.h"
 #include "Art.h"
+#include "AssetNames.h"
 #include "Atlas.h"
 #include "BitmapFont.h"
 #include "GameData.h"
@@ -221,7 +221,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: assetgen --data <assets/data> --out <res folder> --contact <folder> [--threads N]\n");
+        std::fprintf(stderr,
+                     "usage: assetgen --data <assets/data> --out <res folder> --contact <folder> [--threads N]\n");
         return 2;
     }
     auto started = std::chrono::steady_clock::now();

@@ -6,11 +6,11 @@
 #include "LocalGameServices.h"
 #include "MessageNotice.h"
 #include "Notice.h"
-#include "Worker.h"
 #include "Platform/Analytics.h"
 #include "Platform/EntryPoints.h"
 #include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
+#include "Worker.h"
 #include "engine/base/Log.h"
 
 #include <memory>

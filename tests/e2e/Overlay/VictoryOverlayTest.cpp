@@ -26,12 +26,15 @@ TEST_F(VictoryOverlay, StarsAndCaptionsLightUpToTheStarsEarned)
         const char* frames[6];
     };
     const Case cases[] = {
-        {0, {"img_bigstar_off.png", "img_bigstar_off.png", "img_bigstar_off.png", "img_clear.png", "img_nodamge.png",
-             "img_fullcombo.png"}},
-        {2, {"img_bigstar_on.png", "img_bigstar_on.png", "img_bigstar_off.png", "img_clear_on.png",
-             "img_nodamge_on.png", "img_fullcombo.png"}},
-        {3, {"img_bigstar_on.png", "img_bigstar_on.png", "img_bigstar_on.png", "img_clear_on.png",
-             "img_nodamge_on.png", "img_fullcombo_on.png"}},
+        {0,
+         {"img_bigstar_off.png", "img_bigstar_off.png", "img_bigstar_off.png", "img_clear.png", "img_nodamge.png",
+          "img_fullcombo.png"}},
+        {2,
+         {"img_bigstar_on.png", "img_bigstar_on.png", "img_bigstar_off.png", "img_clear_on.png", "img_nodamge_on.png",
+          "img_fullcombo.png"}},
+        {3,
+         {"img_bigstar_on.png", "img_bigstar_on.png", "img_bigstar_on.png", "img_clear_on.png", "img_nodamge_on.png",
+          "img_fullcombo_on.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stars);
@@ -43,9 +46,12 @@ TEST_F(VictoryOverlay, StarsAndCaptionsLightUpToTheStarsEarned)
         ASSERT_EQ(layer->getCaptions().size(), 3u);
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(showsFrame(layer->getStars()[i], c.frames[i])) << "star " << i;
-            EXPECT_EQ(screenPosition(layer->getStars()[i]), engine::Vec2(210.0f + 109.0f * static_cast<float>(i), 729)) << i;
+            EXPECT_EQ(screenPosition(layer->getStars()[i]), engine::Vec2(210.0f + 109.0f * static_cast<float>(i), 729))
+                << i;
             EXPECT_TRUE(showsFrame(layer->getCaptions()[i], c.frames[3 + i])) << "caption " << i;
-            EXPECT_EQ(screenPosition(layer->getCaptions()[i]), engine::Vec2(320, 632.0f - 60.0f * static_cast<float>(i))) << i;
+            EXPECT_EQ(screenPosition(layer->getCaptions()[i]),
+                      engine::Vec2(320, 632.0f - 60.0f * static_cast<float>(i)))
+                << i;
         }
         EXPECT_EQ(spritesShowing(layer, "line.png").size(), 1u);
         layer->removeFromParent();

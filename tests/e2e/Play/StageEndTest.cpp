@@ -25,12 +25,12 @@
 #include "Util/ConstValue.h"
 
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/io/UserDefault.h"
 #include "engine/label/Label.h"
 #include "engine/label/LabelAtlas.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 

@@ -19,9 +19,9 @@
 #include "Util/Bag.h"
 
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/ui/Button.h"
 
 #include <algorithm>
@@ -124,7 +124,8 @@ TEST_F(BuffShop, ATapBuysWhatTheCoinsPayForAndASecondTapSellsIt)
     EXPECT_EQ(coins(), 60);
     EXPECT_EQ(board()->getInfoText()->getString(), "Power Up\nEvery strike deals 1 more damage.");
     EXPECT_EQ(powerUp->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity);
-    EXPECT_EQ(shield->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity) << "bought, yet 60 coins are below 100";
+    EXPECT_EQ(shield->getCostLabel()->getOpacity(), BuffInfo::UnaffordableOpacity)
+        << "bought, yet 60 coins are below 100";
 
     tapNode(shield->getSlotButton());
     EXPECT_FALSE(shield->isSelected());
@@ -351,8 +352,8 @@ TEST_F(BuffShop, TheFightButtonStartsTheStageWithTheChosenBuffsOnce)
         bool speedUp;
         bool friendly;
     };
-    for (const Case c : {Case{Speed1x, "1x", false, false}, Case{Speed2x, "2x", true, false},
-                         Case{SpeedSlow, "slow", false, true}}) {
+    for (const Case c :
+         {Case{Speed1x, "1x", false, false}, Case{Speed2x, "2x", true, false}, Case{SpeedSlow, "slow", false, true}}) {
         SCOPED_TRACE(c.label);
         startCase();
         StatusManager::getInstance()->setSpeedMode(c.speed);
@@ -380,10 +381,10 @@ TEST_F(BuffShop, TheFightButtonStartsTheStageWithTheChosenBuffsOnce)
         EXPECT_FALSE(StageManager::getInstance()->getStageData().empty()) << "the timeline is built";
         const std::string buffEvent = std::string("stage_1_") + c.label + "_buff_0";
         EXPECT_EQ(m_Analytics.events(),
-                  (std::vector<std::string>{
-                      buffEvent + " value=i:100",
-                      "spend_virtual_currency item_name=s:" + buffEvent + " virtual_currency_name=s:coin value=i:100",
-                      std::string("stage_1_") + c.label + "_challenge_times value=d:1"}));
+                  (std::vector<std::string>{buffEvent + " value=i:100",
+                                            "spend_virtual_currency item_name=s:" + buffEvent +
+                                                " virtual_currency_name=s:coin value=i:100",
+                                            std::string("stage_1_") + c.label + "_challenge_times value=d:1"}));
         for (BuffInfo* s : board()->getSlots()) {
             EXPECT_FALSE(s->getSlotButton()->isEnabled());
         }
@@ -434,8 +435,8 @@ TEST_F(BuffShop, SpecialStagesExplainThemselvesAndKeepTheAdvertisementBuffForLat
         ASSERT_TRUE(b->getSpecialStageText()->isVisibleInTree());
         EXPECT_EQ(b->getSpecialStageText()->getString(), text(c.infoKey));
         EXPECT_EQ(worldAnchor(b->getSpecialStageText()),
-                  b->getBoardBox()->convertToWorldSpace(
-                      {b->getBoardBox()->getContentSize().width / 2.0f, b->getBoardBox()->getContentSize().height / 2.0f}));
+                  b->getBoardBox()->convertToWorldSpace({b->getBoardBox()->getContentSize().width / 2.0f,
+                                                         b->getBoardBox()->getContentSize().height / 2.0f}));
         EXPECT_FALSE(card->getStar(0)->isVisibleInTree());
         EXPECT_EQ(card->getRecordLabel()->isVisibleInTree(), c.sn == 26);
         EXPECT_EQ(card->getSuccessLabel()->isVisibleInTree(), c.sn == 27);

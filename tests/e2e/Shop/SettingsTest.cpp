@@ -12,10 +12,10 @@
 #include "Platform/Native.h"
 
 #include "engine/audio/RecordingAudio.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/io/UserDefault.h"
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/ui/Button.h"
 
 #include <algorithm>
@@ -77,9 +77,9 @@ TEST_F(Settings, RowsSitWhereTheLayoutPutsThemAndAFreshInstallHasEverythingOn)
         const engine::ui::Button* button;
         float y;
     };
-    for (const Row row : {Row{page->getMusicRow(), 684.0f}, Row{page->getSoundRow(), 549.0f},
-                          Row{page->getTipsRow(), 415.0f}, Row{page->getCreditsRow(), 281.0f},
-                          Row{page->getOkButton(), 133.0f}}) {
+    for (const Row row :
+         {Row{page->getMusicRow(), 684.0f}, Row{page->getSoundRow(), 549.0f}, Row{page->getTipsRow(), 415.0f},
+          Row{page->getCreditsRow(), 281.0f}, Row{page->getOkButton(), 133.0f}}) {
         SCOPED_TRACE(row.y);
         EXPECT_EQ(worldCentre(row.button), engine::Vec2(320.0f, 10.0f + row.y));
     }
@@ -124,9 +124,8 @@ TEST_F(Settings, EachSwitchIsStoredAtOnceAndComesBackOnTheNextScreen)
             EXPECT_FALSE(store().hasPendingChanges()) << "flushed at once";
             const std::string volume = std::string(s.volumeCall) + " " + std::to_string(value);
             // The sound switch confirms at its new volume: silent when off, heard when on.
-            const std::vector<std::string> expected = s.soundAfterChange
-                                                          ? std::vector<std::string>{volume, Confirm}
-                                                          : std::vector<std::string>{Confirm, volume};
+            const std::vector<std::string> expected = s.soundAfterChange ? std::vector<std::string>{volume, Confirm}
+                                                                         : std::vector<std::string>{Confirm, volume};
             EXPECT_EQ(audioTrail(driver().audio()), expected);
         }
     }

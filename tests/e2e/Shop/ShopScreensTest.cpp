@@ -30,8 +30,8 @@ std::vector<std::string> rawKeys(engine::Node* root)
         } else if (auto* button = dynamic_cast<engine::ui::Button*>(node)) {
             shown = button->getTitleText();
         }
-        const bool keyLike = !shown.empty() && shown.find(' ') == std::string::npos &&
-                             shown.find('_') != std::string::npos;
+        const bool keyLike =
+            !shown.empty() && shown.find(' ') == std::string::npos && shown.find('_') != std::string::npos;
         if (keyLike) {
             found.push_back(shown);
         }

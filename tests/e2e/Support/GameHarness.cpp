@@ -93,7 +93,10 @@ void GameHarness::tapNode(const engine::Node* node)
     tap(worldCentre(node));
 }
 
-engine::Node* GameHarness::runningScene() const { return engine::Director::getInstance()->getRunningScene(); }
+engine::Node* GameHarness::runningScene() const
+{
+    return engine::Director::getInstance()->getRunningScene();
+}
 
 engine::Node* GameHarness::findNode(const std::function<bool(engine::Node*)>& match) const
 {

@@ -47,8 +47,7 @@ protected:
     engine::Node* runningScene() const;
     // The first node below the running scene (depth first) that passes `match`.
     engine::Node* findNode(const std::function<bool(engine::Node*)>& match) const;
-    template <typename T>
-    T* findNodeOfType(bool visibleOnly = true) const
+    template <typename T> T* findNodeOfType(bool visibleOnly = true) const
     {
         return static_cast<T*>(findNode([visibleOnly](engine::Node* n) {
             return dynamic_cast<T*>(n) != nullptr && (!visibleOnly || n->isVisibleInTree());

@@ -28,8 +28,8 @@ engine::UserDefault& store()
 
 struct Announcement {
     const char* name;
-    bool slowNotice;      // the notice of a lost game on the bag
-    bool afterTheEnding;  // the stage list's creation flag
+    bool slowNotice;       // the notice of a lost game on the bag
+    bool afterTheEnding;   // the stage list's creation flag
     SpeedMode storedSpeed; // what the speed button shows under the copy
     const char* picture;
     SpeedMode chosen;
@@ -129,10 +129,11 @@ TEST_P(SpeedModeTip, AnnouncesTheNewSpeedOverTheStageListAndOnlyItsButtonLeads)
     EXPECT_TRUE(driver().audio().effectsPlayed().empty()) << "the button is silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, SpeedModeTip,
-    ::testing::Values(Announcement{"SlowAfterALostGame", true, false, Speed2x, "res/stagelist/en/unlock_easymode.png",
-                                   SpeedSlow},
-                      Announcement{"TwiceAsFastAfterTheEnding", false, true, Speed1x,
-                                   "res/stagelist/en/unlock_speedmode.png", Speed2x}),
-    [](const ::testing::TestParamInfo<Announcement>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Speeds, SpeedModeTip,
+                         ::testing::Values(Announcement{"SlowAfterALostGame", true, false, Speed2x,
+                                                        "res/stagelist/en/unlock_easymode.png", SpeedSlow},
+                                           Announcement{"TwiceAsFastAfterTheEnding", false, true, Speed1x,
+                                                        "res/stagelist/en/unlock_speedmode.png", Speed2x}),
+                         [](const ::testing::TestParamInfo<Announcement>& param) {
+                             return std::string(param.param.name);
+                         });

@@ -6,7 +6,6 @@
 #include "TipPage.h"
 #include "TipSelectPage.h"
 
-
 #include "engine/audio/RecordingAudio.h"
 #include "engine/io/Device.h"
 #include "engine/label/Label.h"
@@ -22,7 +21,6 @@ constexpr const char* Cancel = "res/sound/se_cancel.mp3";
 // The tip chooser, reached as the player reaches it: stage list, settings, tips.
 class TipChooser : public MenuTest {
 protected:
-
     TipSelectPage* openChooser()
     {
         StageListLayer* list = openStageList();
@@ -74,9 +72,9 @@ TEST_F(TipChooser, RowsSitOnTheBoxAndNameTheirLists)
         float y;
         std::string title;
     };
-    for (const Row& row : {Row{chooser->getControlTipsRow(), 829.0f, "Controls "},
-                           Row{chooser->getMonsterTipsRow(), 694.0f, "Monsters "},
-                           Row{chooser->getBackButton(), 143.0f, ""}}) {
+    for (const Row& row :
+         {Row{chooser->getControlTipsRow(), 829.0f, "Controls "},
+          Row{chooser->getMonsterTipsRow(), 694.0f, "Monsters "}, Row{chooser->getBackButton(), 143.0f, ""}}) {
         EXPECT_TRUE(row.button->isVisibleInTree()) << row.title;
         EXPECT_EQ(GameHarness::worldCentre(row.button), engine::Vec2(320.0f, row.y)) << row.title;
         EXPECT_EQ(row.button->getTitleText(), row.title);

@@ -1,6 +1,6 @@
 #include "engine/director/Director.h"
-#include "engine/render/TransitionFade.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
@@ -69,8 +69,8 @@ TEST(ViewMapping, ShowAllKeepsTheWholeDesignAreaWithBars)
     const Case cases[] = {
         {{640.0f, 1136.0f}, 1.0f, {0.0f, 0.0f, 640.0f, 1136.0f}},
         {{1280.0f, 2272.0f}, 2.0f, {0.0f, 0.0f, 1280.0f, 2272.0f}},
-        {{1136.0f, 1136.0f}, 1.0f, {248.0f, 0.0f, 640.0f, 1136.0f}},   // bars left and right
-        {{320.0f, 1136.0f}, 0.5f, {0.0f, 284.0f, 320.0f, 568.0f}},     // bars above and below
+        {{1136.0f, 1136.0f}, 1.0f, {248.0f, 0.0f, 640.0f, 1136.0f}}, // bars left and right
+        {{320.0f, 1136.0f}, 0.5f, {0.0f, 284.0f, 320.0f, 568.0f}},   // bars above and below
     };
     for (const Case& c : cases) {
         ViewMapping view;

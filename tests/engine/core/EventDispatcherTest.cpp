@@ -1,5 +1,5 @@
-#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -34,9 +34,7 @@ protected:
             m_Log += name;
             return claim;
         };
-        listener->onTouchEnded = [this, name](Touch*) {
-            m_Log += static_cast<char>(std::toupper(name));
-        };
+        listener->onTouchEnded = [this, name](Touch*) { m_Log += static_cast<char>(std::toupper(name)); };
         dispatcher().addEventListenerWithSceneGraphPriority(listener, node);
         return listener;
     }
@@ -57,7 +55,7 @@ TEST_F(EventDispatcherTest, FrontMostNodeIsAskedFirst)
     listen(back, 0, 'a', false, false);
     listen(front, -1, 'b', false, false); // behind its parent, still in front of `back`
     listen(front, 3, 'c', false, false);
-    listen(back, 10, 'd', false, false);  // high z, but under a parent drawn earlier
+    listen(back, 10, 'd', false, false); // high z, but under a parent drawn earlier
     m_Driver.tap({10.0f, 10.0f});
     EXPECT_EQ(m_Log, "cbda");
 }
@@ -70,9 +68,9 @@ TEST_F(EventDispatcherTest, SwallowingAndClaiming)
         std::string expected;
     };
     const Case cases[] = {
-        {true, true, "fF"},        // claimed and swallowed: nothing behind hears it
-        {true, false, "fbFB"},     // claimed, not swallowed: both get their ended
-        {false, true, "fbB"},      // not claimed: no ended for the front, swallowing moot
+        {true, true, "fF"},    // claimed and swallowed: nothing behind hears it
+        {true, false, "fbFB"}, // claimed, not swallowed: both get their ended
+        {false, true, "fbB"},  // not claimed: no ended for the front, swallowing moot
     };
     for (const Case& c : cases) {
         Node* group = Node::create();

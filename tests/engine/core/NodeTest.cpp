@@ -1,5 +1,5 @@
-#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 
@@ -35,8 +35,8 @@ TEST_F(NodeTest, TransformPlacesTheAnchorAtThePosition)
         {{0.0f, 0.0f}, 1.0f, 1.0f, 0.0f, {0.0f, 0.0f}, {200.0f, 300.0f}},
         {{0.5f, 0.5f}, 1.0f, 1.0f, 0.0f, {50.0f, 25.0f}, {200.0f, 300.0f}},
         {{0.5f, 0.0f}, 2.0f, 2.0f, 0.0f, {100.0f, 50.0f}, {300.0f, 400.0f}},
-        {{0.5f, 0.5f}, -1.0f, 1.0f, 0.0f, {100.0f, 25.0f}, {150.0f, 300.0f}},   // flipped
-        {{0.0f, 0.0f}, 1.0f, 1.0f, 90.0f, {10.0f, 0.0f}, {200.0f, 290.0f}},    // clockwise
+        {{0.5f, 0.5f}, -1.0f, 1.0f, 0.0f, {100.0f, 25.0f}, {150.0f, 300.0f}}, // flipped
+        {{0.0f, 0.0f}, 1.0f, 1.0f, 90.0f, {10.0f, 0.0f}, {200.0f, 290.0f}},   // clockwise
         {{0.5f, 0.5f}, 1.0f, 1.0f, -90.0f, {100.0f, 25.0f}, {200.0f, 350.0f}},
     };
     for (const Case& c : cases) {

@@ -20,9 +20,12 @@ TEST(Scheduler, UpdatesRunByPriorityThenSchedulingOrder)
 {
     Scheduler s;
     std::string order;
-    s.scheduleUpdate(A, 1, [&](float) { order += 'a'; }, false);
-    s.scheduleUpdate(B, -5, [&](float) { order += 'b'; }, false);
-    s.scheduleUpdate(C, 1, [&](float) { order += 'c'; }, false);
+    s.scheduleUpdate(
+        A, 1, [&](float) { order += 'a'; }, false);
+    s.scheduleUpdate(
+        B, -5, [&](float) { order += 'b'; }, false);
+    s.scheduleUpdate(
+        C, 1, [&](float) { order += 'c'; }, false);
     s.update(0.016f);
     EXPECT_EQ(order, "bac");
 }
@@ -32,12 +35,17 @@ TEST(Scheduler, ChangesFromInsideACallback)
     Scheduler s;
     std::string order;
     // A removes B (at once) and adds C (from the next frame).
-    s.scheduleUpdate(A, 0, [&](float) {
-        order += 'a';
-        s.unscheduleUpdate(B);
-        s.scheduleUpdate(C, -1, [&](float) { order += 'c'; }, false);
-    }, false);
-    s.scheduleUpdate(B, 0, [&](float) { order += 'b'; }, false);
+    s.scheduleUpdate(
+        A, 0,
+        [&](float) {
+            order += 'a';
+            s.unscheduleUpdate(B);
+            s.scheduleUpdate(
+                C, -1, [&](float) { order += 'c'; }, false);
+        },
+        false);
+    s.scheduleUpdate(
+        B, 0, [&](float) { order += 'b'; }, false);
     s.update(0.016f);
     EXPECT_EQ(order, "a");
     order.clear();
@@ -49,10 +57,13 @@ TEST(Scheduler, UpdateMayUnscheduleItself)
 {
     Scheduler s;
     int calls = 0;
-    s.scheduleUpdate(A, 0, [&](float) {
-        ++calls;
-        s.unscheduleAllForTarget(A);
-    }, false);
+    s.scheduleUpdate(
+        A, 0,
+        [&](float) {
+            ++calls;
+            s.unscheduleAllForTarget(A);
+        },
+        false);
     s.update(0.016f);
     s.update(0.016f);
     EXPECT_EQ(calls, 1);
@@ -80,7 +91,8 @@ TEST(Scheduler, TimersFireOncePerIntervalCrossed)
     for (const Case& c : cases) {
         Scheduler s;
         int fired = 0;
-        s.schedule(A, "t", [&](float) { ++fired; }, c.interval, c.repeat, c.delay, false);
+        s.schedule(
+            A, "t", [&](float) { ++fired; }, c.interval, c.repeat, c.delay, false);
         for (int i = 0; i < c.frames; ++i) {
             s.update(c.dt);
         }
@@ -92,8 +104,10 @@ TEST(Scheduler, OnceTimerEndsAndSameKeyReplaces)
 {
     Scheduler s;
     int first = 0, second = 0;
-    s.scheduleOnce(A, "k", [&](float) { ++first; }, 0.1f, false);
-    s.scheduleOnce(A, "k", [&](float) { ++second; }, 0.1f, false);
+    s.scheduleOnce(
+        A, "k", [&](float) { ++first; }, 0.1f, false);
+    s.scheduleOnce(
+        A, "k", [&](float) { ++second; }, 0.1f, false);
     for (int i = 0; i < 30; ++i) {
         s.update(0.02f);
     }
@@ -106,8 +120,10 @@ TEST(Scheduler, PausedTargetsStandStill)
 {
     Scheduler s;
     int updates = 0, ticks = 0;
-    s.scheduleUpdate(A, 0, [&](float) { ++updates; }, false);
-    s.schedule(A, "t", [&](float) { ++ticks; }, 0.0f, UINT32_MAX, 0.0f, false);
+    s.scheduleUpdate(
+        A, 0, [&](float) { ++updates; }, false);
+    s.schedule(
+        A, "t", [&](float) { ++ticks; }, 0.0f, UINT32_MAX, 0.0f, false);
     s.pauseTarget(A);
     s.update(0.1f);
     EXPECT_TRUE(s.isTargetPaused(A));

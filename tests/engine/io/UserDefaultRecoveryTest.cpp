@@ -87,8 +87,8 @@ TEST_F(UserDefaultRecoveryTest, UnusableFileIsMovedAsideAndANewStoreStarts)
         {"a kv table with other columns",
          [](const std::string& f) { exec(f, "CREATE TABLE kv(key TEXT, kind INTEGER, value, extra);"); },
          "has the columns extra, key, kind, value"},
-        {"another program's tables",
-         [](const std::string& f) { exec(f, "CREATE TABLE photos(id INTEGER);"); }, "holds a table photos"},
+        {"another program's tables", [](const std::string& f) { exec(f, "CREATE TABLE photos(id INTEGER);"); },
+         "holds a table photos"},
         {"not a database", [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(4096, 'x'); },
          "not a database"},
     };
@@ -179,8 +179,7 @@ TEST_F(UserDefaultRecoveryTest, SecondProgramOnTheFolderIsRefused)
     EXPECT_EQ(store().getState(), UserDefault::State::Busy);
     const auto lines = m_Log.lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("[" + folder() + "] is in use by another program"), std::string::npos)
-        << lines.back();
+    EXPECT_NE(lines.back().find("[" + folder() + "] is in use by another program"), std::string::npos) << lines.back();
     store().setIntegerForKey("coin", 1);
     store().flush(); // writes nothing anywhere
 

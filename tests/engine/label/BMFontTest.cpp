@@ -41,15 +41,16 @@ private:
 TEST(BMFont, ReadsEveryRecordOfATwoPageFont)
 {
     // CRLF endings, a quoted face with a space, a negative size, a glyph on the second page.
-    const std::string text = "info face=\"Game Sans\" size=-32 bold=0 charset=\"\" padding=0,0,0,0\r\n"
-                             "common lineHeight=38 base=30 scaleW=256 scaleH=128 pages=2 packed=0\r\n"
-                             "page id=0 file=\"latin.png\"\r\n"
-                             "page id=1 file=\"cjk page.png\"\r\n"
-                             "chars count=2\r\n"
-                             "char id=65   x=3 y=4 width=20 height=25 xoffset=-1 yoffset=6 xadvance=19 page=0 chnl=15\r\n"
-                             "char id=20320 x=0 y=0 width=30 height=30 xoffset=1 yoffset=2 xadvance=32 page=1 chnl=15\r\n"
-                             "kernings count=1\r\n"
-                             "kerning first=65 second=20320 amount=-2\r\n";
+    const std::string text =
+        "info face=\"Game Sans\" size=-32 bold=0 charset=\"\" padding=0,0,0,0\r\n"
+        "common lineHeight=38 base=30 scaleW=256 scaleH=128 pages=2 packed=0\r\n"
+        "page id=0 file=\"latin.png\"\r\n"
+        "page id=1 file=\"cjk page.png\"\r\n"
+        "chars count=2\r\n"
+        "char id=65   x=3 y=4 width=20 height=25 xoffset=-1 yoffset=6 xadvance=19 page=0 chnl=15\r\n"
+        "char id=20320 x=0 y=0 width=30 height=30 xoffset=1 yoffset=2 xadvance=32 page=1 chnl=15\r\n"
+        "kernings count=1\r\n"
+        "kerning first=65 second=20320 amount=-2\r\n";
     const std::optional<BMFont> font = BMFont::parse(text, "two-page.fnt");
     ASSERT_TRUE(font);
     EXPECT_EQ(font->getFace(), "Game Sans");
@@ -117,7 +118,7 @@ TEST(BMFont, SkipsBrokenCharAndKerningRecordsWithOneLine)
                              "char id=6x7 x=10 y=0 width=8 height=8 xadvance=9\n"       // id not a number
                              "char id=67 x=10 y=0 width=8 height=8 xadvance=9 page=3\n" // no such page
                              "char id=68 x=-4 y=0 width=8 height=8 xadvance=9\n"        // off the page
-                             "kerning first=65 second=66\n"                              // no amount
+                             "kerning first=65 second=66\n"                             // no amount
                              "kerning first=65 second=65 amount=-1\n";
     LogCapture log;
     const std::optional<BMFont> font = BMFont::parse(text, "partly.fnt");

@@ -46,7 +46,9 @@ inline std::string fnt(const std::string& pageFile = "page.png")
 {
     std::string text = "info face=\"Fixture Sans\" size=-20 bold=0 italic=0 padding=0,0,0,0 spacing=1,1\n"
                        "common lineHeight=20 base=16 scaleW=512 scaleH=64 pages=1 packed=0\n"
-                       "page id=0 file=\"" + pageFile + "\"\n"
+                       "page id=0 file=\"" +
+                       pageFile +
+                       "\"\n"
                        "chars count=0\n"
                        "char id=32 x=0 y=60 width=0 height=0 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n";
     for (const Cell& cell : cells()) {

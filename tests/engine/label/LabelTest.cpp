@@ -50,8 +50,8 @@ protected:
         if (near(inside, White, 8) && near(before, Black, 8)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "at (" << x << "," << y << ") inside " << describe(inside)
-                                             << ", before " << describe(before);
+        return ::testing::AssertionFailure()
+               << "at (" << x << "," << y << ") inside " << describe(inside) << ", before " << describe(before);
     }
 
     RefPtr<Node> m_Root;
@@ -80,10 +80,8 @@ TEST_F(LabelTest, AlignmentAndWidthMoveTheSecondLine)
         float width;
         int secondLineX;
     } cases[] = {
-        {"left", TextHAlignment::Left, 0, 10},
-        {"centre", TextHAlignment::Center, 0, 20},
-        {"right", TextHAlignment::Right, 0, 30},
-        {"centre in 80", TextHAlignment::Center, 80, 40},
+        {"left", TextHAlignment::Left, 0, 10},          {"centre", TextHAlignment::Center, 0, 20},
+        {"right", TextHAlignment::Right, 0, 30},        {"centre in 80", TextHAlignment::Center, 80, 40},
         {"right in 80", TextHAlignment::Right, 80, 70},
     };
     for (const auto& c : cases) {

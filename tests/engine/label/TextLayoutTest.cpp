@@ -104,12 +104,24 @@ TEST(Utf8, DecodesAndReplacesMalformedSequences)
         {"two bytes", "caf\xC3\xA9", U"café"},
         {"three bytes", "\xE4\xBD\xA0\xE5\xA5\xBD", U"你好"},
         {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"stray continuation", "\x80" "A", U"\uFFFD" U"A"},
+        {"stray continuation",
+         "\x80"
+         "A",
+         U"\uFFFD"
+         U"A"},
         {"truncated at the end", "A\xE4\xBD", U"A\uFFFD"},
-        {"cut by a new lead", "\xE4" "A", U"\uFFFD" U"A"},
+        {"cut by a new lead",
+         "\xE4"
+         "A",
+         U"\uFFFD"
+         U"A"},
         {"overlong slash", "\xC0\xAF", U"\uFFFD"},
         {"surrogate", "\xED\xA0\x80", U"\uFFFD"},
-        {"invalid lead", "\xFF" "B", U"\uFFFD" U"B"},
+        {"invalid lead",
+         "\xFF"
+         "B",
+         U"\uFFFD"
+         U"B"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8ToUtf32(c.bytes), c.expected) << c.name;

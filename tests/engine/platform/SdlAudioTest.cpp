@@ -1,6 +1,6 @@
+#include "engine/platform/SdlAudio.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixLevels.h"
-#include "engine/platform/SdlAudio.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 

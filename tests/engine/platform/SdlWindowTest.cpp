@@ -1,12 +1,12 @@
+#include "engine/platform/SdlWindow.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/platform/OffscreenSurface.h"
-#include "engine/platform/SdlWindow.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/testing/HeadlessDriver.h"
@@ -102,10 +102,7 @@ protected:
         m_Driver.runScene(m_Scene);
     }
 
-    void push(SDL_Event event)
-    {
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
     {
         SDL_Event e{};
@@ -218,7 +215,8 @@ TEST_F(SdlWindowTest, EverySizeChangeUpdatesTheShowAllMapping)
     EXPECT_EQ(view.viewport.origin.y, 0.0f);
 
     // The design point under the window's centre stays the design centre.
-    const Vec2 centre = SdlWindow::windowToDesign({400, 400}, m_Window->getWindowSize(), m_Window->getDrawableSize(), view);
+    const Vec2 centre =
+        SdlWindow::windowToDesign({400, 400}, m_Window->getWindowSize(), m_Window->getDrawableSize(), view);
     EXPECT_NEAR(centre.x, 320.0f, 0.01f);
     EXPECT_NEAR(centre.y, 568.0f, 0.01f);
 }
@@ -228,7 +226,7 @@ TEST_F(SdlWindowTest, LeftMouseButtonIsOneTouchInDesignUnits)
     open(320, 568); // half the design size: one window point is two design units
     InputLog log(m_Scene);
 
-    pushMouse(SDL_MOUSEMOTION, 5, 5);                       // no button held: not a touch
+    pushMouse(SDL_MOUSEMOTION, 5, 5);                         // no button held: not a touch
     pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT); // other buttons do nothing
     pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20);
     pushMouse(SDL_MOUSEBUTTONDOWN, 11, 21); // a second press while held is not a second touch
@@ -521,7 +519,8 @@ TEST_F(SdlWindowOnXTest, FullScreenTakesTheDesktopAndShowsTheWholeDesign)
     const Color4B red{255, 0, 0, 255};
     const Color4B black{0, 0, 0, 255};
     const int left = (1280 - 577) / 2;
-    for (const auto& [x, y] : {std::pair{left + 2, 2}, {left + 2, 1021}, {1280 - left - 3, 2}, {1280 - left - 3, 1021}}) {
+    for (const auto& [x, y] :
+         {std::pair{left + 2, 2}, {left + 2, 1021}, {1280 - left - 3, 2}, {1280 - left - 3, 1021}}) {
         EXPECT_EQ(renderer.readPixel(x, y), red) << "design corner at " << x << "," << y;
     }
     EXPECT_EQ(renderer.readPixel(left - 3, 512), black);

@@ -52,7 +52,7 @@ TEST_F(AnimateTest, ShowsFramesByElapsedTime)
         const char* frame;
     };
     // Sixtieth-second frames add up to the boundaries only approximately, as in play.
-    const Step steps[] = {{0.0f, "walk_0.png"}, {0.05f, "walk_0.png"}, {0.05f, "walk_1.png"},
+    const Step steps[] = {{0.0f, "walk_0.png"},  {0.05f, "walk_0.png"}, {0.05f, "walk_1.png"},
                           {0.15f, "walk_2.png"}, {0.05f, "walk_0.png"}, {1.0f / 60, "walk_0.png"},
                           {0.1f, "walk_1.png"},  {0.15f, "walk_2.png"}, {0.05f, "walk_2.png"}};
     float elapsed = 0.0f;

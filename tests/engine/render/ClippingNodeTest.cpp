@@ -2,8 +2,8 @@
 
 #include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
-#include "engine/render/Sprite.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
 
 #include <GLES2/gl2.h>
 
@@ -41,8 +41,7 @@ protected:
             GL_CHECK(glGenFramebuffers(1, &m_Framebuffer));
             GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer));
             GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Colour, 0));
-            GL_CHECK(
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Stencil));
+            GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Stencil));
             ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         }
         GLint stencilBits = -1;
@@ -283,7 +282,9 @@ TEST_P(ClippingTest, StencilAlsoDrawnInSceneFollowsClipper)
     root->addChild(clipper);
     render(root);
     // The road itself is drawn where it stands (x 5..55), the clipped content over it.
-    expectColors([](float x) { return x > 45 && x < 95 ? Green : x > 5 && x < 45 ? Red : Black; }, {5, 45, 95},
+    expectColors([](float x) { return x > 45 && x < 95  ? Green
+                                      : x > 5 && x < 45 ? Red
+                                                        : Black; }, {5, 45, 95},
                  "moved stencil");
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/director/Director.h"
 #include "engine/render/ClippingNode.h"
-#include "engine/render/Sprite.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
 
 #include <stb/stb_image.h>
 
@@ -99,8 +99,8 @@ TEST_P(SpriteCoverage, CoversExactlyTheTransformedRectangle)
         for (int x = 0; x < Width; ++x) {
             const Vec2 world{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const Vec2 p = child.toLocal(c.parent.toLocal(world));
-            const float edge = std::min({p.x, W - p.x, p.y, H - p.y, std::fabs(p.x - W / 2.0f),
-                                         std::fabs(p.y - H / 2.0f)});
+            const float edge =
+                std::min({p.x, W - p.x, p.y, H - p.y, std::fabs(p.x - W / 2.0f), std::fabs(p.y - H / 2.0f)});
             if (std::fabs(edge) < margin) {
                 continue;
             }
@@ -122,18 +122,15 @@ TEST_P(SpriteCoverage, CoversExactlyTheTransformedRectangle)
 
 INSTANTIATE_TEST_SUITE_P(
     Poses, SpriteCoverage,
-    ::testing::Values(CoverageCase{"BottomLeftAnchor", {0, 0}, {1, 1}, 0, {10, 20}, {}},
-                      CoverageCase{"CentreScaled", {0.5f, 0.5f}, {2, 2}, 0, {50, 50}, {}},
-                      CoverageCase{"UnevenScaleRotated", {1, 0}, {1.5f, 3}, 30, {60, 30}, {}},
-                      CoverageCase{"MirroredByNegativeScale", {0.5f, 0}, {-2, 2}, 90, {50, 50}, {}},
-                      CoverageCase{"MirroredVertically", {0.25f, 0.75f}, {3, -2}, -20, {40, 50}, {}},
-                      CoverageCase{"InsideRotatedScaledParent",
-                                   {0.5f, 0.5f},
-                                   {2, 1},
-                                   15,
-                                   {20, 10},
-                                   Pose{{40, 30}, 45, {1.5f, 1.5f}, {}}},
-                      CoverageCase{"FlippedInsideTheNode", {0.2f, 0.5f}, {2, 2}, 10, {40, 50}, {}, true}),
+    ::testing::Values(
+        CoverageCase{"BottomLeftAnchor", {0, 0}, {1, 1}, 0, {10, 20}, {}},
+        CoverageCase{"CentreScaled", {0.5f, 0.5f}, {2, 2}, 0, {50, 50}, {}},
+        CoverageCase{"UnevenScaleRotated", {1, 0}, {1.5f, 3}, 30, {60, 30}, {}},
+        CoverageCase{"MirroredByNegativeScale", {0.5f, 0}, {-2, 2}, 90, {50, 50}, {}},
+        CoverageCase{"MirroredVertically", {0.25f, 0.75f}, {3, -2}, -20, {40, 50}, {}},
+        CoverageCase{
+            "InsideRotatedScaledParent", {0.5f, 0.5f}, {2, 1}, 15, {20, 10}, Pose{{40, 30}, 45, {1.5f, 1.5f}, {}}},
+        CoverageCase{"FlippedInsideTheNode", {0.2f, 0.5f}, {2, 2}, 10, {40, 50}, {}, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 namespace {
@@ -323,8 +320,12 @@ TEST_F(RenderTest, ViewMappingScalesDesignIntoViewport)
     EXPECT_TRUE(near(pixel(70, 95), Red));
     EXPECT_TRUE(near(pixel(64, 85), White));
     EXPECT_EQ(renderer().getScissorClips(), 1u);
-    for (const auto& [x, y, inside] : {std::tuple{35, 10, true}, {54, 29, true}, {34, 10, false}, {55, 20, false},
-                                      {40, 9, false}, {40, 30, false}}) {
+    for (const auto& [x, y, inside] : {std::tuple{35, 10, true},
+                                       {54, 29, true},
+                                       {34, 10, false},
+                                       {55, 20, false},
+                                       {40, 9, false},
+                                       {40, 30, false}}) {
         EXPECT_TRUE(near(pixel(x, y), inside ? Blue : White)) << x << "," << y << " " << describe(pixel(x, y));
     }
 }

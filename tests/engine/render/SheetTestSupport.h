@@ -39,11 +39,11 @@ inline std::string makePlist(const std::string& textureFile, const std::vector<S
         const float colorY = (f.sourceSize.height - r.size.height) / 2 - f.offset.y;
         xml += "        <key>" + f.name + "</key>\n        <dict>\n";
         xml += "            <key>frame</key>\n            <string>" +
-               formatNumbers("{{%g,%g},{%g,%g}}", r.origin.x, r.origin.y, r.size.width, r.size.height) +
-               "</string>\n";
+               formatNumbers("{{%g,%g},{%g,%g}}", r.origin.x, r.origin.y, r.size.width, r.size.height) + "</string>\n";
         xml += "            <key>offset</key>\n            <string>" +
                formatNumbers("{%g,%g}", f.offset.x, f.offset.y) + "</string>\n";
-        xml += std::string("            <key>rotated</key>\n            ") + (f.rotated ? "<true/>" : "<false/>") + "\n";
+        xml +=
+            std::string("            <key>rotated</key>\n            ") + (f.rotated ? "<true/>" : "<false/>") + "\n";
         xml += "            <key>sourceColorRect</key>\n            <string>" +
                formatNumbers("{{%g,%g},{%g,%g}}", colorX, colorY, r.size.width, r.size.height) + "</string>\n";
         xml += "            <key>sourceSize</key>\n            <string>" +

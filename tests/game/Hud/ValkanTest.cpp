@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         HudFixture::SetUp();
-        for (const char* name : {"valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_right.png",
-                                 "valkan_attack_left.png", "valkan_push_right.png", "valkan_push_left.png",
-                                 "valkan_victory.png", "valkan_game_over.png"}) {
+        for (const char* name :
+             {"valkan_stand_0.png", "valkan_stand_1.png", "valkan_attack_right.png", "valkan_attack_left.png",
+              "valkan_push_right.png", "valkan_push_left.png", "valkan_victory.png", "valkan_game_over.png"}) {
             addFrame(name, 160, 252);
         }
         addFrame("dialog_box.png", 150, 160);
@@ -46,8 +46,8 @@ protected:
     }
     bool standsOnFrame(int index) const
     {
-        auto* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(
-            "valkan_stand_" + std::to_string(index) + ".png");
+        auto* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("valkan_stand_" +
+                                                                                    std::to_string(index) + ".png");
         return m_Valkan->getStandSprite()->isFrameDisplayed(frame);
     }
 

@@ -363,8 +363,10 @@ TEST_F(StageManagerTest, StoredStarCountsOutsideZeroToThreeAreReadWithinIt)
 
 TEST_F(StageManagerTest, ByteOrderMarksBeforeTheListsAreNoPartOfTheFirstNumber)
 {
-    writeAsset("res/data/en/stage_list.csv", "\xEF\xBB\xBF" "1,1,First,bgm_area1.mp3\n1,2,Second,bgm_area1.mp3\n");
-    writeAsset("res/data/en/area_list.csv", "\xEF\xBB\xBF" "1,Meadow,4,2,3,1,15,8\n");
+    writeAsset("res/data/en/stage_list.csv", "\xEF\xBB\xBF"
+                                             "1,1,First,bgm_area1.mp3\n1,2,Second,bgm_area1.mp3\n");
+    writeAsset("res/data/en/area_list.csv", "\xEF\xBB\xBF"
+                                            "1,Meadow,4,2,3,1,15,8\n");
     StageManager* m = reload();
     ASSERT_EQ(m->getAreaCount(), 1);
     EXPECT_EQ(m->getAreaByIndex(0)->sn, 1);

@@ -59,7 +59,7 @@ TEST_F(ShopFixture, SlotsLockByStarsAndSpeedDownIsNotSoldAt2x)
         Look magicSword;
     };
     const Case cases[] = {
-        {0, Speed1x, Locked, Locked}, {2, Speed1x, Open, Locked},   {2, Speed2x, Locked, Locked},
+        {0, Speed1x, Locked, Locked}, {2, Speed1x, Open, Locked}, {2, Speed2x, Locked, Locked},
         {3, SpeedSlow, Open, Open},   {3, Speed2x, Locked, Open},
     };
     for (const Case& c : cases) {

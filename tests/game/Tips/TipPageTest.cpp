@@ -34,8 +34,8 @@ struct Buttons {
 
 Buttons shown(const TipPage* page)
 {
-    return {page->getPrevButton() != nullptr && page->getPrevButton()->isVisible(),
-            page->getNextButton()->isVisible(), page->getBackButton()->isVisible()};
+    return {page->getPrevButton() != nullptr && page->getPrevButton()->isVisible(), page->getNextButton()->isVisible(),
+            page->getBackButton()->isVisible()};
 }
 
 class TipPageTest : public GameTest {
@@ -59,10 +59,8 @@ TEST_F(TipPageTest, ButtonsFollowEachNewListWhateverTheListBeforeHid)
     };
     // An empty list must still be closable.
     const Step steps[] = {
-        {3, {false, true, false}, {true, true, true}},
-        {1, {false, false, true}, {false, false, true}},
-        {3, {false, true, false}, {true, true, true}},
-        {0, {false, false, true}, {false, false, true}},
+        {3, {false, true, false}, {true, true, true}}, {1, {false, false, true}, {false, false, true}},
+        {3, {false, true, false}, {true, true, true}}, {0, {false, false, true}, {false, false, true}},
         {2, {false, true, false}, {true, true, true}},
     };
     for (bool inGame : {true, false}) {

@@ -57,8 +57,16 @@ TEST_F(CsvParserTest, SplitsLinesAndCellsByTheDialectRules)
         {"multi-byte text passes untouched", "1,草原\n", {{"1", "草原"}}},
         {"empty file", "", {}},
         {"only a line feed", "\n", {{}}},
-        {"byte-order mark skipped", "\xEF\xBB\xBF" "1,2\n", {{"1", "2"}}},
-        {"byte-order mark only at the start", "a\n\xEF\xBB\xBF" "b\n", {{"a"}, {"\xEF\xBB\xBF" "b"}}},
+        {"byte-order mark skipped",
+         "\xEF\xBB\xBF"
+         "1,2\n",
+         {{"1", "2"}}},
+        {"byte-order mark only at the start",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {{"a"},
+          {"\xEF\xBB\xBF"
+           "b"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.text), c.rows) << c.name;

@@ -129,7 +129,7 @@ TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysSoAndTheAudioLibraryIsQuiet)
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed by SIGTERM, the program ends normally: "
-                                                                 << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "closed by SIGTERM, the program ends normally: " << text;
     EXPECT_EQ(text, "no audio device: playing without sound\n");
 }

@@ -5,9 +5,9 @@
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <regex>
-#include <unistd.h>
 
 namespace {
 
@@ -66,7 +66,8 @@ namespace {
 
 TEST(AnalyticsSinkRotation, TheLogMovesAsideAtItsLimitKeepingOneOldFile)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kestomar-analytics-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kestomar-analytics-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "analytics.jsonl";

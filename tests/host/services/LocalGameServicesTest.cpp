@@ -193,7 +193,8 @@ TEST(MessageNotice, WrapsAtBlanksAndBreaksLongPathsAfterASlash)
         {"", 10, {}},
         {"short", 10, {"short"}},
         {"one two three four", 9, {"one two", "three", "four"}},
-        {"moved to /home/player/.local/share/x.sqlite now", 16,
+        {"moved to /home/player/.local/share/x.sqlite now",
+         16,
          {"moved to /home/", "player/.local/", "share/x.sqlite", "now"}},
         {"abcdefghijklmnopqrstuvwxyz", 10, {"abcdefghij", "klmnopqrst", "uvwxyz"}},
     };
