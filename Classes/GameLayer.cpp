@@ -30,6 +30,7 @@
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 
@@ -109,7 +110,7 @@ bool GameLayer::init(Stage* stage)
 
     m_StartCoin = StatusManager::getInstance()->getCoin();
     Native::setUnityAdsAdapterDelegate(this);
-    playEffect("res/sound/se_stagestart.mp3");
+    playEffect(StageStartSound);
 
     engine::LayerColor* opening = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
     addChild(opening, BlackZ);
@@ -349,6 +350,8 @@ void GameLayer::goBackFromTip()
 void GameLayer::ready(float /*dt*/)
 {
     playBgm();
+    // The menus are long gone by now: the pictures only they showed leave the driver.
+    engine::TextureCache::getInstance()->removeUnusedTextures();
     m_IsPlaying = true;
     scheduleUpdateWithPriority(1);
     m_CountIcon->setVisible(true);

@@ -233,7 +233,7 @@ void GameLayer::watchAdThenRechallenge()
 
 void GameLayer::giveUp()
 {
-    playEffect("res/sound/se_confirm.mp3");
+    playEffect(ConfirmSound);
     resetCoinWhenFail();
     stopGame();
     clean();
@@ -416,7 +416,7 @@ void GameLayer::reload()
     }
     m_StartCoin = status->getCoin();
     engine::Audio::getInstance().stopBackgroundMusic();
-    playEffect("res/sound/se_stagestart.mp3");
+    playEffect(StageStartSound);
 
     m_Valkan->stand();
     walkInHero();

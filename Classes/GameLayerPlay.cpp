@@ -105,7 +105,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
     const engine::Vec2 end = touch->getLocation();
     const engine::Vec2 d = end - touch->getStartLocation();
     if (d.length() >= SwipeThreshold) {
-        playEffect("res/sound/se_push.mp3");
+        playEffect(PushSound);
         if (d.x < SwipeThreshold) {
             m_Valkan->push(true);
             npcs->pushLeft();
@@ -115,7 +115,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
         }
         return;
     }
-    playEffect("res/sound/se_sword.wav");
+    playEffect(SwordSound);
     StageManager::getInstance()->addAttackCount();
     if (end.x < engine::Director::getInstance()->getVisibleSize().width / 2.0f) {
         m_Valkan->attack(true);
@@ -157,7 +157,7 @@ void GameLayer::mapCannonFire(engine::Ref* /*sender*/)
     if (!m_IsPlaying || m_IsPaused) {
         return;
     }
-    playEffect("res/sound/se_explosion.mp3");
+    playEffect(ExplosionSound);
     BuffManager* buffs = BuffManager::getInstance();
     buffs->useBuffByType(Buff::TypeMapCannon);
     NpcManager::getInstance()->mapCannonFire();
@@ -206,7 +206,7 @@ void GameLayer::showPauseLayer()
 void GameLayer::halt(bool withSound)
 {
     if (withSound) {
-        playEffect("res/sound/se_confirm.mp3");
+        playEffect(ConfirmSound);
     }
     engine::Audio::getInstance().pauseBackgroundMusic();
     engine::Director::getInstance()->pause();

@@ -2,7 +2,8 @@
 //  - a scene shaped like the play screen, reporting draw calls per frame and
 //    the frame time up to a pixel read-back against the 16.67 ms budget;
 //  - a "bunnymark" of N moving sprites from one sheet, uncapped, against
-//    SDL's own GLES2 renderer (testsprite2) at the same N, run alongside.
+//    SDL's own GLES2 renderer (testsprite2) at the same N, run alongside,
+//    and against a raw GL floor: the same sprites with the least GL work.
 // The rasteriser shares the machine's cores with whatever else runs, so wall
 // times swing; CPU per frame (rasteriser threads included) is the steadier
 // figure. For medians: --benchmark_repetitions=3
@@ -17,17 +18,19 @@
 #include "engine/label/Label.h"
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/ClippingNode.h"
-#include "engine/render/LayerColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <stb/stb_image_write.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +48,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -65,6 +69,7 @@ std::string g_PicturePath = KESTOMAR_BENCH_PICTURE;
 // (--benchmark_repetitions with --benchmark_enable_random_interleaving).
 std::map<int, std::vector<double>> g_OwnFps;
 std::map<int, std::vector<double>> g_PeerFps;
+std::map<int, std::vector<double>> g_FloorFps;
 std::map<int, std::vector<double>> g_OwnCpuMs;
 std::map<int, std::vector<double>> g_PeerCpuMs;
 
@@ -97,9 +102,9 @@ constexpr int GlyphTop = 460;
 const std::string GlyphChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:.";
 
 const Region Regions[] = {
-    {"sky.png", 0, 0, 640, 1136},   {"road.png", 640, 0, 640, 960},     {"stripe.png", 1280, 0, 24, 48},
-    {"body.png", 1330, 0, 96, 128}, {"shadow.png", 1430, 0, 80, 24},    {"bunny.png", 1520, 0, 32, 32},
-    {"icon.png", 1560, 0, 48, 48},  {"button.png", 1280, 140, 200, 80}, {"panel.png", 1500, 140, 400, 300},
+    {"sky.png", 0, 0, 640, 1136},      {"road.png", 640, 0, 640, 960},     {"stripe.png", 1280, 0, 24, 48},
+    {"body.png", 1330, 0, 96, 128},    {"shadow.png", 1430, 0, 80, 24},    {"bunny.png", 1520, 0, 32, 32},
+    {"icon.png", 1560, 0, 48, 48},     {"button.png", 1280, 140, 200, 80}, {"panel.png", 1500, 140, 400, 300},
 };
 
 struct Rgba {
@@ -154,8 +159,8 @@ void writePage(const std::filesystem::path& folder)
     });
     fill(page, Regions[8], [](float, float) { return Rgba{30, 30, 40, 230}; });
     for (size_t i = 0; i < GlyphChars.size(); ++i) {
-        const Region glyph{"", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth,
-                           GlyphTop + static_cast<int>(i / 20) * GlyphHeight, GlyphWidth, GlyphHeight};
+        const Region glyph{"", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth, GlyphTop + static_cast<int>(i / 20) * GlyphHeight,
+                           GlyphWidth, GlyphHeight};
         fill(page, glyph, [](float u, float v) {
             return (u > 0.15f && u < 0.85f && v > 0.1f && v < 0.9f && (u < 0.35f || u > 0.65f || v < 0.3f))
                        ? Rgba{255, 255, 255, 255}
@@ -264,8 +269,7 @@ struct PlayScene {
         for (int i = 0; i < 6; ++i) {
             Label* hud = text(hudTexts[i], 1.0f);
             hud->setAnchorPoint({0, 0});
-            hud->setPosition(static_cast<float>(24 + (i % 2) * 330),
-                             static_cast<float>(ScreenHeight - 150 - (i / 2) * 44));
+            hud->setPosition(static_cast<float>(24 + (i % 2) * 330), static_cast<float>(ScreenHeight - 150 - (i / 2) * 44));
             root->addChild(hud, 5500);
         }
         for (int i = 0; i < 5; ++i) {
@@ -450,11 +454,156 @@ void BM_Bunnymark(benchmark::State& state)
     AutoreleasePool::getInstance().drain();
 }
 
+// --- The floor: the least any engine must do for the same sprites ----------------
+
+// One buffer refilled every frame, one draw per 170 quads (the longest run
+// llvmpipe keeps as rectangles), the simplest shader, the same texture,
+// sprite size, motion, blending, surface and frames in flight as the bunnymark.
+void BM_RawFloor(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    RefPtr<Sprite> bunny(frameSprite("bunny.png"));
+    Texture* sheet = bunny->getTexture();
+    const Rect frame = bunny->getTextureRect();
+    const float texW = static_cast<float>(sheet->getPixelsWide());
+    const float texH = static_cast<float>(sheet->getPixelsHigh());
+    const float u0 = frame.getMinX() / texW;
+    const float u1 = frame.getMaxX() / texW;
+    const float v0 = frame.getMinY() / texH;
+    const float v1 = frame.getMaxY() / texH;
+    const float size = frame.size.width;
+
+    const char* vertexSource = "attribute vec2 p; attribute vec2 t; varying vec2 vt;"
+                               "void main() { gl_Position = vec4(p * vec2(2.0 / 640.0, 2.0 / 1136.0) - 1.0, 0.0, 1.0);"
+                               " vt = t; }";
+    const char* fragmentSource = "precision highp float; precision highp sampler2D; uniform sampler2D s;"
+                                 "varying vec2 vt;"
+                                 "void main() { gl_FragColor = texture2D(s, vt); }";
+    auto compile = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "p");
+    glBindAttribLocation(program, 1, "t");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        state.SkipWithError("the floor's shader did not link");
+        return;
+    }
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < count; ++i) {
+        const auto b = static_cast<uint32_t>(i * 4);
+        indices.insert(indices.end(), {b, b + 1, b + 2, b + 2, b + 1, b + 3});
+    }
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+
+    struct Corner {
+        float x, y, u, v;
+    };
+    std::vector<Corner> vertices(static_cast<size_t>(count) * 4);
+    struct Bunny {
+        float x, y, vx, vy;
+    };
+    std::vector<Bunny> bunnies;
+    std::mt19937 random(12345);
+    const float maxX = ScreenWidth - 32.0f;
+    const float maxY = ScreenHeight - 32.0f;
+    for (int i = 0; i < count; ++i) {
+        auto unit = [&random] { return static_cast<float>(random() % 10000u) / 10000.0f; };
+        Bunny b{unit() * maxX, unit() * maxY, 0.0f, 0.0f};
+        b.vx = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        b.vy = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        bunnies.push_back(b);
+    }
+    sheet->setAliasTexParameters();
+    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sheet->getName());
+    glUniform1i(glGetUniformLocation(program, "s"), 0);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Corner)), nullptr, GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Corner), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Corner), reinterpret_cast<const void*>(8));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    for (auto _ : state) {
+        for (size_t i = 0; i < bunnies.size(); ++i) {
+            Bunny& b = bunnies[i];
+            b.x += b.vx;
+            b.y += b.vy;
+            if (b.x < 0.0f || b.x > maxX) {
+                b.vx = -b.vx;
+                b.x += 2.0f * b.vx;
+            }
+            if (b.y < 0.0f || b.y > maxY) {
+                b.vy = -b.vy;
+                b.y += 2.0f * b.vy;
+            }
+            Corner* q = &vertices[i * 4];
+            q[0] = {b.x, b.y, u0, v1};
+            q[1] = {b.x + size, b.y, u1, v1};
+            q[2] = {b.x, b.y + size, u0, v0};
+            q[3] = {b.x + size, b.y + size, u1, v0};
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Corner)), vertices.data(),
+                     GL_STREAM_DRAW);
+        for (int first = 0; first < count; first += 170) {
+            const int n = std::min(170, count - first);
+            glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+        }
+        g_Surface->swapBuffers();
+    }
+    Color4B probe{};
+    glReadPixels(ScreenWidth / 2, ScreenHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &probe);
+    benchmark::DoNotOptimize(probe);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sheet->setAntiAliasTexParameters();
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = frames / seconds;
+    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuStart) * 1000.0 / frames;
+    if (seconds >= BunnyMinSeconds) {
+        g_FloorFps[count].push_back(frames / seconds);
+    }
+    glDeleteBuffers(2, buffers);
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glUseProgram(0);
+    bunny.reset();
+    AutoreleasePool::getInstance().drain();
+}
+
 // --- The peer: SDL's renderer on the same GLES2 path ------------------------------
 
 struct PeerResult {
     double fps = 0.0;
-    // CPU of the whole peer process per frame it reported (5 seconds a report).
+    // CPU of the whole peer process per frame it presented, start-up included.
     double cpuMsPerFrame = 0.0;
 };
 
@@ -466,65 +615,58 @@ double childCpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Runs testsprite2 with `count` sprites until it has printed `lines` frame
-// rates (one every 5 seconds); its figure is the mean of all but the first,
-// which includes start-up. Zero fps when it cannot be run.
-PeerResult runPeer(int count, int lines)
+// Runs testsprite2 with `count` sprites as a user would (no iteration
+// limit) for `seconds`, then asks it to quit; its figure is every frame it
+// presented over the run, counted from inside it by the preloaded counter.
+// Zero fps when it cannot be run.
+PeerResult runPeer(int count, double seconds)
 {
     const double cpuBefore = childCpuSeconds();
-    int out[2];
-    if (access(PeerPath, X_OK) != 0 || pipe(out) != 0) {
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("kestomar-peer-" + std::to_string(getpid()) + ".txt");
+    std::filesystem::remove(log);
+    if (access(PeerPath, X_OK) != 0) {
         return {};
     }
     const pid_t child = fork();
     if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         // It looks for its icon.bmp in the working folder.
         if (chdir(std::filesystem::path(PeerPath).parent_path().c_str()) != 0) {
             _exit(127);
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LD_PRELOAD", KESTOMAR_PRESENT_COUNTER, 1);
+        setenv("KESTOMAR_PRESENT_LOG", log.c_str(), 1);
         const std::string n = std::to_string(count);
-        execl(PeerPath, PeerPath, "--renderer", "opengles2", "--geometry", "640x1136", "--iterations", "200", n.c_str(),
+        execl(PeerPath, PeerPath, "--renderer", "opengles2", "--geometry", "640x1136", n.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(out[1]);
     if (child < 0) {
-        close(out[0]);
         return {};
     }
-    FILE* stream = fdopen(out[0], "r");
-    std::vector<double> rates;
-    char line[512];
-    while (static_cast<int>(rates.size()) < lines && stream && std::fgets(line, sizeof(line), stream)) {
-        double fps = 0.0;
-        const char* at = std::strstr(line, "frames per second");
-        if (at && std::sscanf(line, "INFO: %lf frames per second", &fps) == 1) {
-            rates.push_back(fps);
-        }
-    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // SDL turns SIGTERM into a quit event: the peer ends its loop and exits normally.
     kill(child, SIGTERM);
-    if (stream) {
-        std::fclose(stream);
-    }
     int status = 0;
     waitpid(child, &status, 0);
-    if (rates.empty()) {
+    unsigned long frames = 0;
+    double presenting = 0.0;
+    FILE* file = std::fopen(log.c_str(), "r");
+    const bool read = file && std::fscanf(file, "%lu %lf", &frames, &presenting) == 2;
+    if (file) {
+        std::fclose(file);
+    }
+    std::filesystem::remove(log);
+    if (!read || frames == 0 || presenting <= 0.0) {
         return {};
     }
     PeerResult result;
-    double frames = 0.0;
-    double later = 0.0;
-    for (size_t i = 0; i < rates.size(); ++i) {
-        frames += rates[i] * 5.0;
-        later += i > 0 ? rates[i] : 0.0;
-    }
-    result.fps = rates.size() == 1 ? rates.front() : later / static_cast<double>(rates.size() - 1);
-    result.cpuMsPerFrame = (childCpuSeconds() - cpuBefore) * 1000.0 / frames;
+    result.fps = static_cast<double>(frames) / presenting;
+    result.cpuMsPerFrame = (childCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(frames + 1);
     return result;
 }
 
@@ -536,7 +678,7 @@ void BM_PeerTestsprite2(benchmark::State& state)
     }
     PeerResult peer;
     for (auto _ : state) {
-        peer = runPeer(count, 4);
+        peer = runPeer(count, 2.0 * BunnyMinSeconds);
     }
     if (peer.fps <= 0.0) {
         state.SkipWithError("testsprite2 did not run (package libsdl2-tests)");
@@ -557,6 +699,11 @@ void registerSpriteThroughput()
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(BunnyMinSeconds);
+        benchmark::RegisterBenchmark("BM_RawFloor", BM_RawFloor)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(BunnyMinSeconds);
         benchmark::RegisterBenchmark("BM_PeerTestsprite2", BM_PeerTestsprite2)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond)
@@ -565,25 +712,34 @@ void registerSpriteThroughput()
     }
 }
 
+// Spread of repeated runs: (max - min) / median.
+double spread(const std::vector<double>& values)
+{
+    if (values.size() < 2) {
+        return 0.0;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return (*high - *low) / median(values);
+}
+
 void printSummary()
 {
-    std::printf("\nSprite throughput (medians of the repetitions) in frames per second (ours: every frame finished,\n"
-                "at most %zu in flight; testsprite2: its own figure, mean of its reports after the first)\n"
-                "and CPU milliseconds per frame of the whole process, rasteriser threads included\n",
+    std::printf("\nSprite throughput (medians of the repetitions, spread = (max - min) / median) in frames per second\n"
+                "(ours and the floor: every frame finished, at most %zu in flight; testsprite2: all frames it\n"
+                "drew over its run) and CPU milliseconds per frame of the whole process, rasteriser threads included\n",
                 OffscreenSurface::MaxFramesInFlight);
-    std::printf("%8s %10s %12s %7s %12s %12s %7s\n", "sprites", "fps", "peer fps", "ratio", "cpu ms", "peer cpu ms",
-                "ratio");
+    std::printf("%8s %14s %14s %14s %9s %9s %10s %12s\n", "sprites", "fps (spread)", "floor fps", "peer fps",
+                "/floor", "/peer", "cpu ms", "peer cpu ms");
     for (const auto& [count, fpsRuns] : g_OwnFps) {
         const double own = median(fpsRuns);
         const double ownCpu = median(g_OwnCpuMs[count]);
-        if (g_PeerFps[count].empty()) {
-            std::printf("%8d %10.1f %12s %7s %12.1f\n", count, own, "-", "-", ownCpu);
-            continue;
-        }
+        const double floor = median(g_FloorFps[count]);
         const double peer = median(g_PeerFps[count]);
         const double peerCpu = median(g_PeerCpuMs[count]);
-        std::printf("%8d %10.1f %12.1f %6.2fx %12.1f %12.1f %6.2fx\n", count, own, peer, own / peer, ownCpu, peerCpu,
-                    peerCpu / ownCpu);
+        std::printf("%8d %8.1f (%3.0f%%) %8.1f (%3.0f%%) %8.1f (%3.0f%%) %8.2fx %8.2fx %10.1f %12.1f\n", count, own,
+                    spread(fpsRuns) * 100.0, floor, spread(g_FloorFps[count]) * 100.0, peer,
+                    spread(g_PeerFps[count]) * 100.0, floor > 0.0 ? own / floor : 0.0, peer > 0.0 ? own / peer : 0.0,
+                    ownCpu, peerCpu);
     }
 }
 

@@ -86,7 +86,9 @@ bool StatusManager::absorbWith(int type)
 
 void StatusManager::attackValkan()
 {
-    engine::Audio::getInstance().playEffect("res/sound/se_hurt.mp3");
+    // Made once: hurting the hero must not allocate in the middle of play.
+    static const std::string HurtSound = "res/sound/se_hurt.mp3";
+    engine::Audio::getInstance().playEffect(HurtSound);
     if (ConstValue::IsInvincible) {
         return;
     }

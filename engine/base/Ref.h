@@ -23,6 +23,8 @@ public:
 
     // Live Ref objects in the process; tests use it to prove balance.
     static int64_t liveCount();
+    // Objects made since the process started.
+    static uint64_t madeCount();
 
 protected:
     Ref();

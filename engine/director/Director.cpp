@@ -244,8 +244,21 @@ void Director::handleTouchBegan(int id, const Vec2& location)
     if (!m_RunningScene || m_Ended || isInTransition() || findTouch(id) != nullptr) {
         return;
     }
-    Touch* touch = Touch::create(id, location);
-    m_Touches.pushBack(touch);
+    Touch* touch = nullptr;
+    for (Touch* spare : m_SpareTouches) {
+        if (spare->getReferenceCount() == 1) {
+            touch = spare;
+            break;
+        }
+    }
+    if (touch != nullptr) {
+        m_Touches.pushBack(touch);
+        m_SpareTouches.eraseObject(touch);
+        touch->begin(id, location);
+    } else {
+        touch = Touch::create(id, location);
+        m_Touches.pushBack(touch);
+    }
     m_EventDispatcher->dispatchTouchBegan(touch, m_RunningScene.get());
 }
 
@@ -283,6 +296,11 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
         m_EventDispatcher->dispatchTouchCancelled(touch);
     } else {
         m_EventDispatcher->dispatchTouchEnded(touch);
+    }
+    // A few fingers at once is all a phone sees.
+    constexpr size_t MaxSpareTouches = 4;
+    if (m_SpareTouches.size() < MaxSpareTouches) {
+        m_SpareTouches.pushBack(touch);
     }
 }
 

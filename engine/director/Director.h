@@ -112,6 +112,8 @@ private:
     RefPtr<Scene> m_RunningScene;
     RefPtr<Scene> m_NextScene;
     Vector<Touch*> m_Touches;
+    // Ended touches, begun again when nobody else holds them.
+    Vector<Touch*> m_SpareTouches;
     ViewMapping m_View;
 
     double m_Clock = 0.0;

@@ -161,7 +161,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName)
     if (!m_Enabled) {
         return;
     }
-    std::vector<RefPtr<EventListener>> targets;
+    std::vector<RefPtr<EventListener>>& targets = scratch().targets;
     for (const auto& l : m_Listeners) {
         if (l->m_Type == EventListenerType::Custom &&
             static_cast<EventListenerCustom*>(l.get())->getEventName() == eventName) {
@@ -179,44 +179,54 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName)
     purge();
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListenerType type, Node* sceneRoot)
+EventDispatcher::Scratch& EventDispatcher::scratch()
 {
-    std::vector<RefPtr<EventListener>> fixedLow;
-    std::vector<RefPtr<EventListener>> fixedHigh;
-    std::unordered_map<Node*, std::vector<RefPtr<EventListener>>> byNode;
+    const auto depth = static_cast<size_t>(m_DispatchDepth);
+    while (m_Scratch.size() <= depth) {
+        m_Scratch.emplace_back();
+    }
+    Scratch& lists = m_Scratch[depth];
+    lists.targets.clear();
+    lists.high.clear();
+    lists.byNode.clear();
+    lists.drawOrder.clear();
+    return lists;
+}
+
+void EventDispatcher::orderedListeners(EventListenerType type, Node* sceneRoot, Scratch& out)
+{
     for (const auto& l : m_Listeners) {
         if (l->m_Type != type || !isDeliverable(l.get())) {
             continue;
         }
         if (l->m_Node != nullptr) {
-            byNode[l->m_Node].push_back(l);
+            out.byNode.push_back(l.get());
         } else if (l->m_FixedPriority < 0) {
-            fixedLow.push_back(l);
+            out.targets.push_back(l);
         } else {
-            fixedHigh.push_back(l);
+            out.high.push_back(l);
         }
     }
+    // Registration order breaks ties, so the order is total and a plain sort keeps it stable.
     auto byPriority = [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
         return a->m_FixedPriority != b->m_FixedPriority ? a->m_FixedPriority < b->m_FixedPriority
                                                         : a->m_Order < b->m_Order;
     };
-    std::stable_sort(fixedLow.begin(), fixedLow.end(), byPriority);
-    std::stable_sort(fixedHigh.begin(), fixedHigh.end(), byPriority);
+    std::sort(out.targets.begin(), out.targets.end(), byPriority);
+    std::sort(out.high.begin(), out.high.end(), byPriority);
 
-    std::vector<RefPtr<EventListener>> ordered = std::move(fixedLow);
-    if (sceneRoot != nullptr && !byNode.empty()) {
-        std::vector<Node*> drawOrder;
-        sceneRoot->walkDrawOrder([&drawOrder](Node* n) { drawOrder.push_back(n); });
-        for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
-            auto found = byNode.find(*it);
-            if (found != byNode.end()) {
-                // The newest listener of a node is asked first, like a node added on top.
-                ordered.insert(ordered.end(), found->second.rbegin(), found->second.rend());
+    if (sceneRoot != nullptr && !out.byNode.empty()) {
+        sceneRoot->walkDrawOrder([&out](Node* n) { out.drawOrder.push_back(n); });
+        for (auto it = out.drawOrder.rbegin(); it != out.drawOrder.rend(); ++it) {
+            // The newest listener of a node is asked first, like a node added on top.
+            for (auto l = out.byNode.rbegin(); l != out.byNode.rend(); ++l) {
+                if ((*l)->m_Node == *it) {
+                    out.targets.emplace_back(*l);
+                }
             }
         }
     }
-    ordered.insert(ordered.end(), fixedHigh.begin(), fixedHigh.end());
-    return ordered;
+    out.targets.insert(out.targets.end(), out.high.begin(), out.high.end());
 }
 
 void EventDispatcher::dispatchTouchBegan(Touch* touch, Node* sceneRoot)
@@ -225,7 +235,9 @@ void EventDispatcher::dispatchTouchBegan(Touch* touch, Node* sceneRoot)
         return;
     }
     const RefPtr<Touch> keep(touch);
-    const std::vector<RefPtr<EventListener>> targets = orderedListeners(EventListenerType::TouchOneByOne, sceneRoot);
+    Scratch& lists = scratch();
+    orderedListeners(EventListenerType::TouchOneByOne, sceneRoot, lists);
+    const std::vector<RefPtr<EventListener>>& targets = lists.targets;
     {
         DispatchScope scope(m_DispatchDepth);
         for (const auto& l : targets) {
@@ -253,16 +265,17 @@ void EventDispatcher::dispatchTouchMoved(Touch* touch)
         return;
     }
     const RefPtr<Touch> keep(touch);
-    std::vector<RefPtr<EventListenerTouchOneByOne>> claimed;
+    std::vector<RefPtr<EventListener>>& claimed = scratch().targets;
     for (const Claim& c : m_Claims) {
         if (c.touchId == touch->getId()) {
-            claimed.push_back(c.listener);
+            claimed.emplace_back(c.listener.get());
         }
     }
     {
         DispatchScope scope(m_DispatchDepth);
-        for (const auto& listener : claimed) {
-            if (isDeliverable(listener.get()) && listener->onTouchMoved) {
+        for (const auto& l : claimed) {
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(l.get());
+            if (isDeliverable(listener) && listener->onTouchMoved) {
                 listener->onTouchMoved(touch);
             }
         }
@@ -287,10 +300,10 @@ void EventDispatcher::endTouch(Touch* touch, bool cancelled)
     }
     const RefPtr<Touch> keep(touch);
     // The claims end with the touch, delivered or not.
-    std::vector<RefPtr<EventListenerTouchOneByOne>> claimed;
+    std::vector<RefPtr<EventListener>>& claimed = scratch().targets;
     for (const Claim& c : m_Claims) {
         if (c.touchId == touch->getId()) {
-            claimed.push_back(c.listener);
+            claimed.emplace_back(c.listener.get());
         }
     }
     std::erase_if(m_Claims, [touch](const Claim& c) { return c.touchId == touch->getId(); });
@@ -299,8 +312,9 @@ void EventDispatcher::endTouch(Touch* touch, bool cancelled)
     }
     {
         DispatchScope scope(m_DispatchDepth);
-        for (const auto& listener : claimed) {
-            if (!isDeliverable(listener.get())) {
+        for (const auto& l : claimed) {
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(l.get());
+            if (!isDeliverable(listener)) {
                 continue;
             }
             const auto& callback = cancelled ? listener->onTouchCancelled : listener->onTouchEnded;
@@ -327,7 +341,9 @@ void EventDispatcher::dispatchKey(KeyCode key, Node* sceneRoot, bool released)
     if (!m_Enabled) {
         return;
     }
-    const std::vector<RefPtr<EventListener>> targets = orderedListeners(EventListenerType::Keyboard, sceneRoot);
+    Scratch& lists = scratch();
+    orderedListeners(EventListenerType::Keyboard, sceneRoot, lists);
+    const std::vector<RefPtr<EventListener>>& targets = lists.targets;
     {
         DispatchScope scope(m_DispatchDepth);
         for (const auto& l : targets) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <deque>
 #include <vector>
 
 namespace engine {
@@ -60,9 +61,21 @@ private:
         RefPtr<EventListenerTouchOneByOne> listener;
     };
 
-    // Listeners of a type in delivery order: negative fixed priorities, then
-    // nodes front-most first, then positive fixed priorities.
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListenerType type, Node* sceneRoot);
+    // Lists a dispatch works with. One set per level of nested dispatch, kept
+    // between dispatches, so that delivering an event allocates nothing once
+    // the lists have their size.
+    struct Scratch {
+        std::vector<RefPtr<EventListener>> targets;
+        std::vector<RefPtr<EventListener>> high;
+        std::vector<EventListener*> byNode;
+        std::vector<Node*> drawOrder;
+    };
+    // The lists of the dispatch about to run at the current depth, cleared.
+    Scratch& scratch();
+
+    // Listeners of a type in delivery order into `out`: negative fixed
+    // priorities, then nodes front-most first, then positive fixed priorities.
+    void orderedListeners(EventListenerType type, Node* sceneRoot, Scratch& out);
     static bool isDeliverable(const EventListener* listener);
     void endTouch(Touch* touch, bool cancelled);
     void dispatchKey(KeyCode key, Node* sceneRoot, bool released);
@@ -76,6 +89,8 @@ private:
     bool m_Enabled = true;
     int m_DispatchDepth = 0;
     bool m_NeedsPurge = false;
+    // A deque: a nested dispatch adding a level leaves the outer ones in place.
+    std::deque<Scratch> m_Scratch;
 };
 
 } // namespace engine

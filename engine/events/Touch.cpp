@@ -5,12 +5,17 @@ namespace engine {
 Touch* Touch::create(int id, const Vec2& location)
 {
     auto* touch = new Touch();
-    touch->m_Id = id;
-    touch->m_Location = location;
-    touch->m_PreviousLocation = location;
-    touch->m_StartLocation = location;
+    touch->begin(id, location);
     touch->autorelease();
     return touch;
+}
+
+void Touch::begin(int id, const Vec2& location)
+{
+    m_Id = id;
+    m_Location = location;
+    m_PreviousLocation = location;
+    m_StartLocation = location;
 }
 
 void Touch::moveTo(const Vec2& location)

@@ -16,6 +16,9 @@ public:
     Vec2 getStartLocation() const { return m_StartLocation; }
     Vec2 getDelta() const { return m_Location - m_PreviousLocation; }
     void moveTo(const Vec2& location);
+    // Starts the object over for a new finger: the director reuses touches
+    // nobody holds any more, so a gesture allocates nothing.
+    void begin(int id, const Vec2& location);
 
 private:
     Touch() = default;

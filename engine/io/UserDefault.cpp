@@ -27,9 +27,11 @@ constexpr int BusyTimeoutMs = 250;
 // WAL keeps the last committed state intact whatever moment the process dies
 // at, and synchronous=FULL fsyncs the log at every commit, so a flush that
 // returned also survives a power cut. Flushes follow player actions, not
-// frames, so the one fsync each costs nothing a player notices.
+// frames, so the one fsync each costs nothing a player notices. A rollback
+// journal gives the same all-or-nothing commit where WAL cannot work.
+constexpr const char* WalMode = "PRAGMA journal_mode=WAL;";
+constexpr const char* RollbackMode = "PRAGMA journal_mode=DELETE;";
 constexpr const char* Setup =
-    "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
 
@@ -198,8 +200,10 @@ bool UserDefault::openDatabase(const char* path, bool readOnly)
     m_FilePath = path;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const char* setup = readOnly ? "" : Setup;
+    const char* journal = readOnly ? "" : m_Journal == Journal::Wal ? WalMode : RollbackMode;
     if (sqlite3_open_v2(path, &m_Db, flags, nullptr) != SQLITE_OK ||
         sqlite3_busy_timeout(m_Db, BusyTimeoutMs) != SQLITE_OK ||
+        sqlite3_exec(m_Db, journal, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_Db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         logError("cannot open");
         m_OpenError = m_Db != nullptr ? sqlite3_errmsg(m_Db) : "out of memory";
@@ -332,6 +336,9 @@ void UserDefault::flush()
                   m_FailedFlushes);
         }
         m_FailedFlushes = 0;
+        if (m_FlushObserver && m_FilePath != MemoryPath) {
+            m_FlushObserver();
+        }
         return;
     }
     flushFailed();

@@ -26,6 +26,10 @@ namespace engine {
 // next one, and whatever the player must know reaches the notice handler.
 class UserDefault {
 public:
+    // How a commit reaches the file. WAL needs shared memory beside the file;
+    // a rollback journal needs none (a browser page's file system has none).
+    enum class Journal { Wal, Rollback };
+
     enum class State {
         Closed,
         Opened,   // on disk, writable
@@ -37,6 +41,11 @@ public:
     using NoticeHandler = std::function<void(const std::string& message)>;
 
     static UserDefault& getInstance();
+    // For the stores opened after this call.
+    void setJournal(Journal journal) { m_Journal = journal; }
+    // Called after every flush that committed to a file, e.g. to copy the
+    // save folder on to a storage that the file system only mirrors.
+    void setFlushObserver(std::function<void()> observer) { m_FlushObserver = std::move(observer); }
     // Closes the current store and opens "<folder>/UserDefault.sqlite" under
     // the folder's lock. True when new values will be kept on disk; see
     // getState() for why not.
@@ -82,6 +91,8 @@ private:
     void logError(const char* what) const;
     void notify(const std::string& message);
 
+    Journal m_Journal = Journal::Wal;
+    std::function<void()> m_FlushObserver;
     sqlite3* m_Db = nullptr;
     std::string m_FilePath;
     std::string m_Folder;

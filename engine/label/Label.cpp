@@ -67,7 +67,7 @@ void Label::setString(const std::string& text)
         return;
     }
     m_Text = text;
-    m_Codepoints = utf8ToUtf32(text);
+    utf8ToUtf32(text, m_Codepoints);
     relayout();
 }
 
@@ -133,7 +133,7 @@ void Label::relayout()
         setContentSize(Size(m_Options.boxWidth, m_Options.boxHeight));
         return;
     }
-    m_Layout = layoutText(*m_Font, m_Codepoints, m_Options);
+    layoutText(*m_Font, m_Codepoints, m_Options, m_Layout);
     if (m_Layout.missingGlyphs > 0 && !m_ReportedMissingGlyph) {
         // Once per label: a clock label would otherwise repeat it every frame.
         m_ReportedMissingGlyph = true;

@@ -31,7 +31,10 @@ struct Line {
 
 class LineBreaker {
 public:
-    LineBreaker(const BMFont& font, float limit) : m_Font(font), m_Limit(limit) {}
+    LineBreaker(const BMFont& font, float limit, std::vector<Line>& lines) : m_Font(font), m_Limit(limit), m_Lines(lines)
+    {
+        m_Lines.clear();
+    }
 
     // Appends one word with the spaces before it, breaking first when the pair would overflow.
     void addWord(std::u32string_view spaces, std::u32string_view word)
@@ -62,7 +65,6 @@ public:
 
     void endParagraph() { breakLine(false); }
 
-    std::vector<Line> takeLines() { return std::move(m_Lines); }
 
 private:
     // Width that `spaces` then `word` add to the current line, kerning included.
@@ -110,7 +112,7 @@ private:
     float m_RawWidth = 0.0f; // trailing spaces included
     bool m_HasVisible = false;
     bool m_SoftBroken = false;
-    std::vector<Line> m_Lines;
+    std::vector<Line>& m_Lines;
 };
 
 // Closing punctuation, the long-vowel mark and the small kana: Japanese and
@@ -140,9 +142,10 @@ bool mayBreakBetween(char32_t before, char32_t after)
 
 // Splits each paragraph into (spaces, word) pairs: a word is what lies
 // between two places where a line may break.
-std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float limit)
+// Into `lines`, which keeps its room from call to call.
+void breakLines(const BMFont& font, std::u32string_view text, float limit, std::vector<Line>& lines)
 {
-    LineBreaker breaker(font, limit);
+    LineBreaker breaker(font, limit, lines);
     size_t i = 0;
     while (true) {
         const size_t end = std::min(text.find(U'\n', i), text.size());
@@ -170,7 +173,6 @@ std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float
         }
         i = end + 1;
     }
-    return breaker.takeLines();
 }
 
 } // namespace
@@ -178,13 +180,26 @@ std::vector<Line> breakLines(const BMFont& font, std::u32string_view text, float
 TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options)
 {
     TextLayout layout;
+    layoutText(font, text, options, layout);
+    return layout;
+}
+
+void layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options, TextLayout& layout)
+{
+    layout.glyphs.clear();
+    layout.size = Size();
+    layout.lineCount = 0;
+    layout.missingGlyphs = 0;
+    layout.firstMissing = 0;
     if (text.empty()) {
         layout.size = {std::max(0.0f, options.boxWidth), std::max(0.0f, options.boxHeight)};
-        return layout;
+        return;
     }
 
     const float limit = options.boxWidth > 0.0f ? options.boxWidth : options.maxLineWidth;
-    const std::vector<Line> lines = breakLines(font, text, limit);
+    // Kept between calls: a label that changes its text every frame allocates nothing.
+    thread_local std::vector<Line> lines;
+    breakLines(font, text, limit, lines);
 
     float widest = 0.0f;
     for (const Line& line : lines) {
@@ -243,7 +258,6 @@ TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLa
 
     layout.size = {boxWidth, boxHeight};
     layout.lineCount = lineCount;
-    return layout;
 }
 
 } // namespace engine

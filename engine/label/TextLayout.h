@@ -50,5 +50,7 @@ struct TextLayout {
 // between characters. Line width is the sum of advances and kerning
 // without trailing spaces, which is what alignment centres.
 TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options);
+// The same into `out`, whose glyph list keeps its room: no allocation once it has its size.
+void layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options, TextLayout& out);
 
 } // namespace engine

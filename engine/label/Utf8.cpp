@@ -6,8 +6,15 @@ namespace engine {
 
 std::u32string utf8ToUtf32(std::string_view text)
 {
-    constexpr char32_t Replacement = 0xFFFD;
     std::u32string out;
+    utf8ToUtf32(text, out);
+    return out;
+}
+
+void utf8ToUtf32(std::string_view text, std::u32string& out)
+{
+    constexpr char32_t Replacement = 0xFFFD;
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -53,7 +60,6 @@ std::u32string utf8ToUtf32(std::string_view text)
         out.push_back(cp);
         i = j;
     }
-    return out;
 }
 
 bool isCjkCodepoint(char32_t c)

@@ -62,7 +62,7 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int m_Saved = -1;
+    [[maybe_unused]] int m_Saved = -1; // unused where stderr is not a file (the web)
 };
 
 } // namespace
@@ -139,7 +139,11 @@ void SdlAudio::playBackgroundMusic(const std::string& path, bool loop)
         }
         FileUtils& files = FileUtils::getInstance();
         if (!files.isFileExist(path)) {
-            reportFailure(path, "music", "no such file");
+            // Not counted as failed: a track that arrives later (a web page
+            // streams its music) plays the next time it is asked for.
+            if (m_MissingMusic.insert(path).second) {
+                logAt(LogLevel::Warning, "SdlAudio: cannot play music [%s]: no such file", path.c_str());
+            }
             return;
         }
         m_Music = Mix_LoadMUS(files.fullPathFor(path).c_str());

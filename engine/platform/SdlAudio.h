@@ -68,6 +68,7 @@ private:
     float m_EffectsVolume = 1.0f;
     std::unordered_map<std::string, Mix_Chunk*> m_Chunks;
     std::unordered_set<std::string> m_Failed;
+    std::unordered_set<std::string> m_MissingMusic;
     std::vector<unsigned int> m_ChannelIds;
     std::vector<float> m_ChannelGains;
     unsigned int m_NextId = 1;

@@ -59,7 +59,9 @@ bool SdlWindow::create(const Options& options)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // No stencil and no depth: Mesa's software rasteriser keeps its fast 2D
+    // path only without them. Stencil clips bring their own (see Renderer).
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
@@ -92,8 +94,8 @@ bool SdlWindow::create(const Options& options)
         return false;
     }
     SDL_GL_MakeCurrent(m_Window, m_Context);
-    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_StencilBits) != 0 || m_StencilBits < 8) {
-        logAt(LogLevel::Warning, "SdlWindow: the context has %d stencil bits; clipping needs 8", m_StencilBits);
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &m_StencilBits) != 0) {
+        m_StencilBits = 0;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     updateViewMapping();

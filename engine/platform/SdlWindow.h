@@ -15,7 +15,7 @@ namespace engine {
 
 struct ViewMapping;
 
-// The desktop window: SDL2 with an OpenGL ES 2.0 context (8-bit stencil),
+// The desktop window: SDL2 with an OpenGL ES 2.0 context (no stencil),
 // and the input and life-cycle events of a phone mapped onto it. The left
 // mouse button is touch 0, in design units; Escape, Backspace and the
 // Android Back key are KeyCode::Back; losing focus or being minimised runs

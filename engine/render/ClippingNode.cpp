@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -129,6 +130,13 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransf
         if (m_Inverted) {
             Node::visit(renderer, parentTransform);
         }
+        return;
+    }
+    // The stencil itself never shows: with no content there is nothing to
+    // draw, and on a surface without a stencil the clip costs two copies of it.
+    const bool hasContent = std::any_of(getChildren().begin(), getChildren().end(),
+                                        [](const Node* child) { return child->isVisible(); });
+    if (!hasContent) {
         return;
     }
     const AffineTransform world = getNodeToParentTransform().then(parentTransform);

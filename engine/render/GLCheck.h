@@ -13,8 +13,17 @@ bool hasExtension(const char* name);
 } // namespace engine::gl
 
 // Wraps every GL call of the engine, so a wrong enum or state shows where it happened.
+#if defined(__EMSCRIPTEN__) && defined(NDEBUG)
+// NOTE: in a browser each error query waits for the GPU process, and in
+// play that took most of a frame; the page's release build does not ask.
+#define GL_CHECK(call)                                                                                                 \
+    do {                                                                                                               \
+        call;                                                                                                          \
+    } while (false)
+#else
 #define GL_CHECK(call)                                                                                                 \
     do {                                                                                                               \
         call;                                                                                                          \
         ::engine::gl::checkError(#call, __FILE__, __LINE__);                                                           \
     } while (false)
+#endif

@@ -499,6 +499,7 @@ void Renderer::beginFrame(const Color4F& clear)
     m_QuadsDrawn = 0;
     m_StencilClips = 0;
     m_ScissorClips = 0;
+    m_PixelsCovered = 0.0;
     impl.quadCount = 0;
     impl.commands.clear();
     impl.clips.clear();
@@ -578,7 +579,8 @@ void Renderer::leaveLayer()
     if (!impl.inLayer) {
         return;
     }
-    // The copy is not counted: the counters describe the scene.
+    // The copy is not a batch (the counters describe the scene), but it is fill.
+    m_PixelsCovered += static_cast<double>(impl.layerWidth) * impl.layerHeight;
     impl.drawLayerOnTarget();
     GL_CHECK(glEnable(GL_BLEND));
     const PixelRect view = toPixels(m_Viewport);
@@ -664,10 +666,37 @@ void Renderer::drawSolidQuad(const QuadVertices& quad, const BlendFunc& blend)
 
 void Renderer::drawSolidRect(const AffineTransform& transform, const Rect& local, const Color4B& color)
 {
-    drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color));
+    // An opaque fill needs no blending, which the software rasteriser pays per pixel.
+    drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color),
+                  color.a == 255 ? BlendFunc::Disable : BlendFunc::AlphaPremultiplied);
 }
 
 namespace {
+
+// The quad's area in pixels inside `clip`: exact for rectangles, scaled
+// by the part of the bounding box inside for the rest.
+double coveredPixels(const QuadVertices& q, float sx, float sy, const Rect& clip)
+{
+    const Vec2 p[4] = {q.bl.position, q.br.position, q.tr.position, q.tl.position};
+    double twiceArea = 0.0;
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[(i + 1) % 4];
+        twiceArea += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        x0 = std::min(x0, a.x), x1 = std::max(x1, a.x), y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
+    }
+    const double box = static_cast<double>(x1 - x0) * (y1 - y0);
+    if (box <= 0.0) {
+        return 0.0;
+    }
+    const double cw = std::min(x1 * sx, clip.getMaxX()) - std::max(x0 * sx, clip.getMinX());
+    const double ch = std::min(y1 * sy, clip.getMaxY()) - std::max(y0 * sy, clip.getMinY());
+    if (cw <= 0.0 || ch <= 0.0) {
+        return 0.0;
+    }
+    return std::fabs(twiceArea) * 0.5 * (cw * ch) / box;
+}
 
 bool allOpaqueWhite(const QuadVertices* quads, size_t count)
 {
@@ -695,6 +724,19 @@ void Renderer::flush()
     }
     GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.quadCount * sizeof(QuadVertices)),
                           impl.quads.data(), GL_STREAM_DRAW));
+    {
+        const float sx = m_DesignSize.width > 0.0f ? m_Viewport.size.width / m_DesignSize.width : 0.0f;
+        const float sy = m_DesignSize.height > 0.0f ? m_Viewport.size.height / m_DesignSize.height : 0.0f;
+        Rect clip(0.0f, 0.0f, m_Viewport.size.width, m_Viewport.size.height);
+        if (!impl.scissors.empty()) {
+            const PixelRect& r = impl.scissors.back();
+            clip = Rect(static_cast<float>(r.x) - m_Viewport.origin.x, static_cast<float>(r.y) - m_Viewport.origin.y,
+                        static_cast<float>(r.width), static_cast<float>(r.height));
+        }
+        for (size_t i = 0; i < impl.quadCount; ++i) {
+            m_PixelsCovered += coveredPixels(impl.quads[i], sx, sy, clip);
+        }
+    }
     const bool alphaTest = impl.writingStencil && impl.clips.back().alphaThreshold < 1.0f;
     if (alphaTest) {
         impl.use(impl.alphaTest);

@@ -147,6 +147,8 @@ public:
     // Clips made with the stencil buffer and with the scissor rectangle.
     uint32_t getStencilClips() const { return m_StencilClips; }
     uint32_t getScissorClips() const { return m_ScissorClips; }
+    // Pixels the quads drawn cover, inside the scissor: the fill, counting overdraw.
+    double getPixelsCovered() const { return m_PixelsCovered; }
 
     // --- Read-back ---
     // Pixels of the current surface, origin bottom-left (GL's), premultiplied RGBA.
@@ -173,6 +175,7 @@ private:
     uint32_t m_QuadsDrawn = 0;
     uint32_t m_StencilClips = 0;
     uint32_t m_ScissorClips = 0;
+    double m_PixelsCovered = 0.0;
 };
 
 } // namespace engine

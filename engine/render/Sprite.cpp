@@ -154,6 +154,14 @@ void Sprite::setPicture(Texture* texture, const Rect& rect, bool rotated, const 
     m_Texture = texture;
     m_TextureRect = rect;
     m_Rotated = rotated;
+    const Size region = rotated ? Size(rect.size.height, rect.size.width) : rect.size;
+    m_Opaque = texture != nullptr && texture->isOpaque(Rect(rect.origin.x, rect.origin.y, region.width, region.height));
+    if (m_Frame) {
+        m_Parts = &m_Frame->getParts();
+    } else {
+        m_OwnParts = texture != nullptr && !rotated ? texture->partsOf(rect) : std::vector<PicturePart>();
+        m_Parts = &m_OwnParts;
+    }
     // The trimmed picture's centre sits `offset` (y up) from the source's centre.
     m_TrimmedRect = Rect((originalSize.width - rect.size.width) * 0.5f + offset.x,
                          (originalSize.height - rect.size.height) * 0.5f + offset.y, rect.size.width, rect.size.height);
@@ -186,6 +194,7 @@ void Sprite::updateUv()
     const float regionHeight = m_Rotated ? m_TextureRect.size.width : m_TextureRect.size.height;
     const Rect uv(m_TextureRect.origin.x / texWidth, m_TextureRect.origin.y / texHeight, regionWidth / texWidth,
                   regionHeight / texHeight);
+    m_RegionUv = uv;
     QuadVertices corners = QuadVertices::fromRect(AffineTransform::identity(), Rect(), uv, Color4B{}, m_Rotated);
     if (m_FlippedX) {
         std::swap(corners.bl, corners.br);
@@ -211,12 +220,21 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& t)
     if (opacity == 0 && !renderer.isWritingStencil()) {
         return;
     }
-    QuadVertices* quad = renderer.allocateQuads(m_Texture.get(), 1, m_Blend);
+    const Color3B& rgb = getDisplayedColor();
+    const Color4B color{rgb.r, rgb.g, rgb.b, opacity};
+    // Parts need the picture upright on the screen: then the quads' shared
+    // edges are exactly the same lines and every pixel is drawn once.
+    // A stencil counts the clear parts too.
+    if (m_Parts != nullptr && !m_Parts->empty() && !m_Rotated && t.b == 0.0f && t.c == 0.0f &&
+        m_Blend == BlendFunc::AlphaPremultiplied && !renderer.isWritingStencil()) {
+        drawParts(renderer, t, color);
+        return;
+    }
+    const bool cover = m_Opaque && opacity == 255 && m_Blend == BlendFunc::AlphaPremultiplied;
+    QuadVertices* quad = renderer.allocateQuads(m_Texture.get(), 1, cover ? BlendFunc::Disable : m_Blend);
     if (!quad) {
         return;
     }
-    const Color3B& rgb = getDisplayedColor();
-    const Color4B color{rgb.r, rgb.g, rgb.b, opacity};
     const float x0 = m_QuadRect.getMinX();
     const float x1 = m_QuadRect.getMaxX();
     const float y0 = m_QuadRect.getMinY();
@@ -233,6 +251,57 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& t)
     quad->br = {{ax1 + cy0, bx1 + dy0}, color, m_CornerUv[1].x, m_CornerUv[1].y};
     quad->tl = {{ax0 + cy1, bx0 + dy1}, color, m_CornerUv[2].x, m_CornerUv[2].y};
     quad->tr = {{ax1 + cy1, bx1 + dy1}, color, m_CornerUv[3].x, m_CornerUv[3].y};
+}
+
+namespace {
+
+// From `from` to `to` by `f`, exactly at both ends, so the outer edges of
+// the parts are the whole quad's.
+float lerpExact(float from, float to, float f)
+{
+    if (f <= 0.0f) {
+        return from;
+    }
+    if (f >= 1.0f) {
+        return to;
+    }
+    return from + (to - from) * f;
+}
+
+} // namespace
+
+void Sprite::drawParts(Renderer& renderer, const AffineTransform& t, const Color4B& color)
+{
+    const float width = m_TextureRect.size.width;
+    const float height = m_TextureRect.size.height;
+    const float qx0 = m_FlippedX ? m_QuadRect.getMaxX() : m_QuadRect.getMinX();
+    const float qx1 = m_FlippedX ? m_QuadRect.getMinX() : m_QuadRect.getMaxX();
+    // The region's top row is the picture's top edge.
+    const float qy0 = m_FlippedY ? m_QuadRect.getMinY() : m_QuadRect.getMaxY();
+    const float qy1 = m_FlippedY ? m_QuadRect.getMaxY() : m_QuadRect.getMinY();
+    const float u0 = m_RegionUv.getMinX();
+    const float u1 = m_RegionUv.getMaxX();
+    const float v0 = m_RegionUv.getMinY();
+    const float v1 = m_RegionUv.getMaxY();
+    auto corner = [&](float px, float py) {
+        const float fx = px / width;
+        const float fy = py / height;
+        const float x = lerpExact(qx0, qx1, fx);
+        const float y = lerpExact(qy0, qy1, fy);
+        // The whole quad's corner formula, so that its edges come out alike.
+        return Vertex{{t.a * x + t.tx + t.c * y, t.b * x + t.ty + t.d * y}, color, lerpExact(u0, u1, fx),
+                      lerpExact(v0, v1, fy)};
+    };
+    for (const PicturePart& part : *m_Parts) {
+        QuadVertices* quad = renderer.allocateQuads(m_Texture.get(), 1, BlendFunc::AlphaPremultiplied);
+        if (!quad) {
+            return;
+        }
+        quad->tl = corner(part.x0, part.y0);
+        quad->tr = corner(part.x1, part.y0);
+        quad->bl = corner(part.x0, part.y1);
+        quad->br = corner(part.x1, part.y1);
+    }
 }
 
 } // namespace engine

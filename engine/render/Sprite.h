@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -65,6 +66,8 @@ protected:
 private:
     void setPicture(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
     void updateUv();
+    // Draws the parts of the picture one quad each.
+    void drawParts(Renderer& renderer, const AffineTransform& t, const Color4B& color);
 
     RefPtr<Texture> m_Texture;
     RefPtr<SpriteFrame> m_Frame;
@@ -78,6 +81,15 @@ private:
     bool m_FlippedX = false;
     bool m_FlippedY = false;
     BlendFunc m_Blend = BlendFunc::AlphaPremultiplied;
+    // The picture covers what lies below it wholly: at full opacity it is
+    // drawn without blending, which costs the software rasteriser a third.
+    bool m_Opaque = false;
+    // The parts worth drawing (the frame's, or this sprite's own for a
+    // texture rectangle); empty: the whole quad.
+    const std::vector<PicturePart>* m_Parts = nullptr;
+    std::vector<PicturePart> m_OwnParts;
+    // The region's texture coordinates, exactly as the whole quad has them.
+    Rect m_RegionUv;
 };
 
 } // namespace engine

@@ -19,6 +19,9 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect, bool rotate
     frame->m_Rotated = rotated;
     frame->m_Offset = offset;
     frame->m_OriginalSize = originalSize;
+    if (!rotated) {
+        frame->m_Parts = texture->partsOf(rect);
+    }
     frame->autorelease();
     return frame;
 }

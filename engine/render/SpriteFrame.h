@@ -5,6 +5,8 @@
 #include "engine/base/Types.h"
 #include "engine/render/Texture.h"
 
+#include <vector>
+
 namespace engine {
 
 // A region of a texture shown as one picture, as sheets describe it: the
@@ -25,6 +27,8 @@ public:
     bool isRotated() const { return m_Rotated; }
     const Vec2& getOffset() const { return m_Offset; }
     const Size& getOriginalSize() const { return m_OriginalSize; }
+    // What of the picture to draw, found once when the frame is made (see Texture::partsOf).
+    const std::vector<PicturePart>& getParts() const { return m_Parts; }
 
 private:
     SpriteFrame() = default;
@@ -34,6 +38,7 @@ private:
     bool m_Rotated = false;
     Vec2 m_Offset;
     Size m_OriginalSize;
+    std::vector<PicturePart> m_Parts;
 };
 
 } // namespace engine

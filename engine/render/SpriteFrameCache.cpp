@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -235,13 +236,24 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
     if (sheet == m_Sheets.end()) {
         return;
     }
+    std::vector<RefPtr<Texture>> pages;
     for (const auto& [name, frame] : sheet->second.frames) {
+        if (std::find(pages.begin(), pages.end(), frame->getTexture()) == pages.end()) {
+            pages.emplace_back(frame->getTexture());
+        }
         auto it = m_Frames.find(name);
         if (it != m_Frames.end() && it->second == frame) {
             m_Frames.erase(it);
         }
     }
     m_Sheets.erase(sheet);
+    // A page that only the texture cache still holds (and `pages` here) is
+    // seen by no screen any more: its texels leave the driver too.
+    for (const RefPtr<Texture>& page : pages) {
+        if (page->getReferenceCount() == 2) {
+            TextureCache::getInstance()->removeTexture(page.get());
+        }
+    }
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)

@@ -8,6 +8,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -40,10 +42,13 @@ Texture* Texture::createWithFile(const std::string& path)
         logAt(LogLevel::Error, "Texture: cannot load image [%s]: %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    Texture* texture = createWithRgba(image.rgba.data(), image.width, image.height);
-    if (texture) {
-        texture->m_Path = path;
+    auto* texture = new Texture();
+    if (!texture->upload(image.rgba.data(), image.width, image.height)) {
+        delete texture;
+        return nullptr;
     }
+    texture->m_Path = path;
+    texture->autorelease();
     return texture;
 }
 
@@ -55,6 +60,16 @@ Texture::~Texture()
 }
 
 bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
+{
+    if (!pixels || width <= 0 || height <= 0) {
+        logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
+        return false;
+    }
+    std::vector<uint8_t> copy(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return upload(copy.data(), width, height);
+}
+
+bool Texture::upload(uint8_t* pixels, int width, int height)
 {
     if (!pixels || width <= 0 || height <= 0) {
         logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
@@ -72,14 +87,29 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     const bool bgra = gl::hasExtension("GL_EXT_texture_format_BGRA8888");
     const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::vector<uint8_t> premultiplied(count * 4);
+    // In place: a decoded page is large, and a second copy of it raised the peak of memory.
+    uint8_t* premultiplied = pixels;
+    m_WordsPerRow = (static_cast<size_t>(width) + 63) / 64;
+    m_OpaqueBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
+    m_VisibleBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t alpha = pixels[i * 4 + 3];
-        for (size_t c = 0; c < 3; ++c) {
-            const size_t to = bgra ? 2 - c : c;
-            premultiplied[i * 4 + to] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
+        if (alpha != 0) {
+            const size_t row = i / static_cast<size_t>(width);
+            const size_t column = i % static_cast<size_t>(width);
+            const uint64_t bit = uint64_t{1} << (column % 64);
+            m_VisibleBits[row * m_WordsPerRow + column / 64] |= bit;
+            if (alpha == 255) {
+                m_OpaqueBits[row * m_WordsPerRow + column / 64] |= bit;
+            }
         }
-        premultiplied[i * 4 + 3] = static_cast<uint8_t>(alpha);
+        uint8_t rgb[3];
+        for (size_t c = 0; c < 3; ++c) {
+            rgb[c] = static_cast<uint8_t>((pixels[i * 4 + c] * alpha + 127) / 255);
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            premultiplied[i * 4 + (bgra ? 2 - c : c)] = rgb[c];
+        }
     }
     if (!m_Name) {
         GL_CHECK(glGenTextures(1, &m_Name));
@@ -87,7 +117,7 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Name));
     GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                          premultiplied.data()));
+                          premultiplied));
     // Sizes need not be powers of two, which GLES 2 allows only with clamping and no mipmaps.
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
@@ -97,6 +127,89 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     m_Width = width;
     m_Height = height;
     return true;
+}
+
+Texture::Coverage Texture::coverage(int x0, int y0, int x1, int y1) const
+{
+    // Linear filtering reaches half a texel past the edge; beyond the
+    // texture's edge the sampler repeats the edge texel.
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(m_Width, x1 + 1);
+    y1 = std::min(m_Height, y1 + 1);
+    if (m_OpaqueBits.empty() || x0 >= x1 || y0 >= y1) {
+        return Coverage::Mixed;
+    }
+    bool allOpaque = true;
+    bool anyVisible = false;
+    for (int y = y0; y < y1; ++y) {
+        const size_t row = static_cast<size_t>(y) * m_WordsPerRow;
+        for (int x = x0; x < x1;) {
+            const int bit = x % 64;
+            const int span = std::min(64 - bit, x1 - x);
+            const uint64_t mask = (span == 64 ? ~uint64_t{0} : ((uint64_t{1} << span) - 1)) << bit;
+            const size_t word = row + static_cast<size_t>(x / 64);
+            allOpaque = allOpaque && (m_OpaqueBits[word] & mask) == mask;
+            anyVisible = anyVisible || (m_VisibleBits[word] & mask) != 0;
+            if (!allOpaque && anyVisible) {
+                return Coverage::Mixed;
+            }
+            x += span;
+        }
+    }
+    return allOpaque ? Coverage::Opaque : Coverage::Clear;
+}
+
+bool Texture::isOpaque(const Rect& rect) const
+{
+    if (rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+        return false;
+    }
+    return coverage(static_cast<int>(std::floor(rect.getMinX())), static_cast<int>(std::floor(rect.getMinY())),
+                    static_cast<int>(std::ceil(rect.getMaxX())), static_cast<int>(std::ceil(rect.getMaxY()))) ==
+           Coverage::Opaque;
+}
+
+std::vector<PicturePart> Texture::partsOf(const Rect& rect) const
+{
+    // Cells this big keep a large picture to a few dozen quads.
+    constexpr int Cell = 32;
+    std::vector<PicturePart> parts;
+    const int left = static_cast<int>(rect.getMinX());
+    const int top = static_cast<int>(rect.getMinY());
+    const int width = static_cast<int>(rect.size.width);
+    const int height = static_cast<int>(rect.size.height);
+    // Only whole-texel regions split exactly; small pictures gain nothing.
+    if (static_cast<float>(left) != rect.getMinX() || static_cast<float>(top) != rect.getMinY() ||
+        static_cast<float>(width) != rect.size.width || static_cast<float>(height) != rect.size.height ||
+        width < 2 * Cell || height < 2 * Cell) {
+        return parts;
+    }
+    bool anyClear = false;
+    for (int y = 0; y < height; y += Cell) {
+        const int y1 = std::min(height, y + Cell);
+        int runStart = -1;
+        for (int x = 0; x < width; x += Cell) {
+            const int x1 = std::min(width, x + Cell);
+            const bool clear = coverage(left + x, top + y, left + x1, top + y1) == Coverage::Clear;
+            anyClear = anyClear || clear;
+            if (clear && runStart >= 0) {
+                parts.push_back({static_cast<float>(runStart), static_cast<float>(y), static_cast<float>(x),
+                                 static_cast<float>(y1)});
+                runStart = -1;
+            } else if (!clear && runStart < 0) {
+                runStart = x;
+            }
+        }
+        if (runStart >= 0) {
+            parts.push_back({static_cast<float>(runStart), static_cast<float>(y), static_cast<float>(width),
+                             static_cast<float>(y1)});
+        }
+    }
+    if (!anyClear) {
+        parts.clear();
+    }
+    return parts;
 }
 
 namespace {

@@ -5,8 +5,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+// A part of a picture worth drawing, in texels of the picture's region
+// (origin top-left): neighbouring cells of one row that show something.
+struct PicturePart {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+};
 
 // An 8-bit RGBA GL texture, stored in BGRA order where GL takes it (Mesa's
 // software rasteriser samples only that on its fast path). Pixels are stored
@@ -33,17 +43,37 @@ public:
     // The asset path it was loaded from, empty for textures made from memory.
     const std::string& getPath() const { return m_Path; }
 
+    // Whether every texel of `rect` (texture pixels, origin top-left) and of
+    // the ring of texels around it, which linear filtering reaches at the
+    // edges, is opaque. Such a picture drawn at full opacity needs no blending.
+    bool isOpaque(const Rect& rect) const;
+    // The parts of the picture at `rect` that show anything: large, mostly
+    // clear pictures (arches, road marks) then cost the rasteriser only what
+    // they show. Empty when the picture is small or has no clear cell.
+    std::vector<PicturePart> partsOf(const Rect& rect) const;
+
     // Linear filtering (the default) for scaled art, nearest for pixel-exact tests and fonts.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
 private:
     Texture() = default;
+    // Straight-alpha RGBA8 rows, premultiplied and reordered in place.
+    bool upload(uint8_t* pixels, int width, int height);
 
     uint32_t m_Name = 0;
     int m_Width = 0;
     int m_Height = 0;
     std::string m_Path;
+    enum class Coverage { Clear, Opaque, Mixed };
+    // The texels of [x0, x1) x [y0, y1) and the ring around them.
+    Coverage coverage(int x0, int y0, int x1, int y1) const;
+
+    // One bit per texel, rows of whole words: set where the texel is opaque,
+    // and where it is not wholly clear.
+    std::vector<uint64_t> m_OpaqueBits;
+    std::vector<uint64_t> m_VisibleBits;
+    size_t m_WordsPerRow = 0;
 };
 
 } // namespace engine

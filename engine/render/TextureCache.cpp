@@ -71,4 +71,20 @@ void TextureCache::removeAllTextures()
     m_Textures.clear();
 }
 
+void TextureCache::forEachTexture(const std::function<void(const Texture&)>& visit) const
+{
+    for (const auto& [key, texture] : m_Textures) {
+        visit(*texture);
+    }
+}
+
+size_t TextureCache::getTextureBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& [key, texture] : m_Textures) {
+        bytes += static_cast<size_t>(texture->getPixelsWide()) * static_cast<size_t>(texture->getPixelsHigh()) * 4;
+    }
+    return bytes;
+}
+
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +26,10 @@ public:
     // Drops textures nobody else holds.
     void removeUnusedTextures();
     void removeAllTextures();
+    // Bytes of texels the cached textures hold in the driver, and how many there are.
+    size_t getTextureBytes() const;
+    size_t getTextureCount() const { return m_Textures.size(); }
+    void forEachTexture(const std::function<void(const Texture&)>& visit) const;
 
 private:
     TextureCache() = default;

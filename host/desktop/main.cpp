@@ -30,6 +30,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -146,6 +147,8 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     if (options.autoplay) {
         autoplay::AutoplayOptions play;
         play.until = options.autoplayUntil;
+        play.from = options.autoplayFrom;
+        play.drawEvery = options.autoplayDrawEvery;
         play.hooks = hooks;
         return autoplay::runAutoplay(play);
     }
@@ -286,6 +289,10 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
 
 int main(int argc, char** argv)
 {
+    // Decoded pictures are large and short-lived. glibc's sliding threshold
+    // would put them on the heap after the first is freed, and the heap keeps
+    // their pages resident: tens of MiB after the play scene has loaded.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const host::ParseResult parsed = host::parseOptions(args);
     if (!parsed.error.empty()) {

@@ -18,8 +18,8 @@ TEST(Options, DefaultsGiveAWindowedGame)
 TEST(Options, ValuesInBothSpellings)
 {
     const auto r = parseOptions({"--headless", "--frames", "600", "--screenshot=start.png", "--lang", "ja",
-                                 "--stage=26", "--speed", "slow", "--seed", "42", "--network", "down", "--ad-ready=no",
-                                 "--sign-in", "failure", "--mute"});
+                                 "--stage=26", "--speed", "slow", "--seed", "42", "--network", "down",
+                                 "--ad-ready=no", "--sign-in", "failure", "--mute"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 600);
@@ -32,6 +32,17 @@ TEST(Options, ValuesInBothSpellings)
     EXPECT_FALSE(r.options.adReady);
     EXPECT_EQ(r.options.signIn, "failure");
     EXPECT_TRUE(r.options.mute);
+}
+
+TEST(Options, TheBuiltInPlayerFromALaterStageDrawingEveryFrame)
+{
+    const auto r =
+        parseOptions({"--headless", "--autoplay-from", "25", "--autoplay-until=25", "--autoplay-draw-every", "1"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.autoplayFrom, 25);
+    EXPECT_EQ(r.options.autoplayUntil, 25);
+    EXPECT_EQ(r.options.autoplayDrawEvery, 1);
 }
 
 TEST(Options, BadCommandLinesNameTheProblem)
@@ -59,6 +70,9 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--monkey", "100"}, "need --headless"},
         {{"--headless", "--autoplay", "--monkey", "5"}, "cannot run together"},
         {{"--headless", "--autoplay-until", "30"}, "--autoplay-until takes a stage number"},
+        {{"--headless", "--autoplay-from", "26"}, "--autoplay-from takes a story stage number"},
+        {{"--headless", "--autoplay", "--autoplay-draw-every", "0"}, "--autoplay-draw-every takes a number"},
+        {{"--autoplay-from", "3"}, "need --headless"},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions(c.args);
@@ -69,11 +83,10 @@ TEST(Options, BadCommandLinesNameTheProblem)
 TEST(Options, UsageListsEveryOption)
 {
     const std::string text = host::usage("kestomar");
-    for (const char* option :
-         {"--help",       "--version",        "--verbose",  "--lang",      "--save-dir", "--res",
-          "--fullscreen", "--mute",           "--seed",     "--stage",     "--speed",    "--headless",
-          "--frames",     "--screenshot",     "--ad-ready", "--ad-result", "--network",  "--sign-in",
-          "--autoplay",   "--autoplay-until", "--monkey"}) {
+    for (const char* option : {"--help", "--version", "--verbose", "--lang", "--save-dir", "--res", "--fullscreen",
+                               "--mute", "--seed", "--stage", "--speed", "--headless", "--frames", "--screenshot",
+                               "--ad-ready", "--ad-result", "--network", "--sign-in", "--autoplay",
+                               "--autoplay-until", "--autoplay-from", "--autoplay-draw-every", "--monkey"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

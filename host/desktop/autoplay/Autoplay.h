@@ -27,6 +27,10 @@ struct AutoplayOptions {
     // story stage at 1x, the ending, every story stage at 2x, the unlimited
     // stage and the ad-out stage.
     int until = 0;
+    // The first story stage played; later than 1 skips the fresh-save check
+    // and needs a save where that stage is open (its card on the stage list,
+    // or its buff page open: kestomar --stage N).
+    int from = 1;
     float frameTime = 1.0f / 60.0f;
     // One frame in this many is drawn: two a second of play (see Stepper).
     int drawEvery = 30;
@@ -35,6 +39,13 @@ struct AutoplayOptions {
     // Attempts at one stage before the player gives up on the campaign.
     int maxAttempts = 8;
     AppHooks hooks;
+    // Around every frame stepped, for measurements; `playing` says whether
+    // the frame was one of play (not menus, overlays or the opening);
+    // returning false ends the run there (status 0).
+    std::function<void()> beforeFrame;
+    std::function<bool(bool playing)> afterFrame;
+    // Whether the coming frame is drawn; empty: one in `drawEvery`.
+    std::function<bool()> drawFrame;
     std::FILE* out = stdout;
 };
 

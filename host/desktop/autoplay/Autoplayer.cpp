@@ -78,11 +78,11 @@ std::string clock(double seconds)
 
 } // namespace
 
-std::vector<Autoplayer::Task> Autoplayer::campaign(int until)
+std::vector<Autoplayer::Task> Autoplayer::campaign(int until, int from)
 {
     std::vector<Task> tasks;
     const int last = until > 0 ? std::min(until, FinalStage) : FinalStage;
-    for (int sn = FirstStage; sn <= last; ++sn) {
+    for (int sn = std::max(from, FirstStage); sn <= last; ++sn) {
         tasks.push_back({sn, Speed1x, false});
     }
     if (until > 0) {
@@ -97,8 +97,8 @@ std::vector<Autoplayer::Task> Autoplayer::campaign(int until)
 }
 
 Autoplayer::Autoplayer(const AutoplayOptions& options)
-    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery), m_Input(options.hooks.pressBack),
-      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until))
+    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery, options.drawFrame), m_Input(options.hooks.pressBack),
+      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until, options.from)), m_CheckedFreshSave(options.from > FirstStage)
 {
 }
 
@@ -109,31 +109,54 @@ const Autoplayer::Task* Autoplayer::currentTask() const
 
 int Autoplayer::run()
 {
+    if (const std::optional<int> status = begin()) {
+        return *status;
+    }
+    for (;;) {
+        if (const std::optional<int> status = advance()) {
+            return *status;
+        }
+    }
+}
+
+std::optional<int> Autoplayer::begin()
+{
     if (runningScene() == nullptr) {
         std::fprintf(m_Options.out, "autoplay: no game is running\n");
         return 2;
     }
     m_WallStart = std::chrono::steady_clock::now();
-    for (;;) {
-        const Outcome outcome = step();
-        if (outcome == Outcome::Done) {
-            return finish();
-        }
-        if (outcome == Outcome::Failed) {
-            return 1;
-        }
-        if (outcome == Outcome::NoGame) {
-            return 2;
-        }
-        frame();
-    }
+    return std::nullopt;
 }
 
-void Autoplayer::frame()
+std::optional<int> Autoplayer::advance()
+{
+    const Outcome outcome = step();
+    if (outcome == Outcome::Done) {
+        return finish();
+    }
+    if (outcome == Outcome::Failed) {
+        return 1;
+    }
+    if (outcome == Outcome::NoGame) {
+        return 2;
+    }
+    if (!frame()) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+bool Autoplayer::frame()
 {
     m_Finger.step(m_Now);
+    if (m_Options.beforeFrame) {
+        m_Options.beforeFrame();
+    }
     m_Stepper.frame();
+    const bool more = !m_Options.afterFrame || m_Options.afterFrame(m_Screen == Screen::Playing);
     m_Now = m_Stepper.now();
+    return more;
 }
 
 Autoplayer::Outcome Autoplayer::fail(const std::string& why)

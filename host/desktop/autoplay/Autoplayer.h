@@ -11,6 +11,7 @@
 #include "Manager/SpeedMode.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,14 @@ public:
 
     explicit Autoplayer(const AutoplayOptions& options);
     int run();
+    // run() in pieces, for a host whose frames come from outside: begin()
+    // once, then advance() once a frame; each gives the exit status once the
+    // run is over.
+    std::optional<int> begin();
+    std::optional<int> advance();
 
     // The stages in the order they are played.
-    static std::vector<Task> campaign(int until);
+    static std::vector<Task> campaign(int until, int from = 1);
 
 private:
     enum class Outcome { Running, Done, Failed, NoGame };
@@ -45,7 +51,8 @@ private:
         bool letGo = false;
     };
 
-    void frame();
+    // False when the frame hook ends the run.
+    bool frame();
     Outcome step();
     Outcome fail(const std::string& why);
     void enter(Screen screen);

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace autoplay {
 
-Stepper::Stepper(float frameTime, int drawEvery) : m_FrameTime(frameTime), m_DrawEvery(std::max(drawEvery, 1))
+Stepper::Stepper(float frameTime, int drawEvery, std::function<bool()> drawFrame)
+    : m_FrameTime(frameTime), m_DrawEvery(std::max(drawEvery, 1)), m_DrawFrame(std::move(drawFrame))
 {
     if (engine::Director* director = engine::Director::getInstanceIfAlive()) {
         m_Renderer = director->getRenderer();
@@ -36,7 +38,8 @@ void Stepper::frame()
         if (director->getRenderer() != nullptr && director->getRenderer() != m_Renderer) {
             m_Renderer = director->getRenderer();
         }
-        const bool draw = m_Renderer != nullptr && m_Frames % static_cast<uint64_t>(m_DrawEvery) == 0;
+        const bool due = m_DrawFrame ? m_DrawFrame() : m_Frames % static_cast<uint64_t>(m_DrawEvery) == 0;
+        const bool draw = m_Renderer != nullptr && due;
         director->setRenderer(draw ? m_Renderer : nullptr, draw ? &engine::Renderer::drawSceneFrame : nullptr);
         director->mainLoop(m_FrameTime);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class Renderer;
@@ -14,7 +15,7 @@ namespace autoplay {
 // of the renderer. The director's renderer is put back on destruction.
 class Stepper {
 public:
-    Stepper(float frameTime, int drawEvery);
+    Stepper(float frameTime, int drawEvery, std::function<bool()> drawFrame = {});
     ~Stepper();
     Stepper(const Stepper&) = delete;
     Stepper& operator=(const Stepper&) = delete;
@@ -28,6 +29,7 @@ public:
 private:
     float m_FrameTime;
     int m_DrawEvery;
+    std::function<bool()> m_DrawFrame;
     engine::Renderer* m_Renderer = nullptr;
     double m_Now = 0.0;
     uint64_t m_Frames = 0;

@@ -2,9 +2,11 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace host {
@@ -54,8 +56,25 @@ void appendValue(std::string& out, const std::variant<std::string, int32_t, doub
             return;
         }
         char buffer[32];
+#if defined(__cpp_lib_to_chars)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
         const std::string written(buffer, result.ptr);
+#else
+        // No floating-point to_chars in this standard library (the web
+        // build's): the shortest %g that reads back as the same number.
+        int length = 0;
+        if (std::fabs(number) < 1e15 && std::floor(number) == number) {
+            length = std::snprintf(buffer, sizeof buffer, "%.0f", number);
+        } else {
+            for (int precision = 1; precision <= 17; ++precision) {
+                length = std::snprintf(buffer, sizeof buffer, "%.*g", precision, number);
+                if (std::strtod(buffer, nullptr) == number) {
+                    break;
+                }
+            }
+        }
+        const std::string written(buffer, static_cast<size_t>(std::max(length, 0)));
+#endif
         out += written;
         // Keeps a double a double for the reader: 1.0, not 1.
         if (written.find_first_of(".e") == std::string::npos) {
@@ -80,8 +99,12 @@ std::string now()
 
 } // namespace
 
-AnalyticsSink::AnalyticsSink(const std::string& saveDir, long sizeLimit) : m_SizeLimit(sizeLimit)
+AnalyticsSink::AnalyticsSink(const std::string& saveDir, long sizeLimit, std::FILE* stream) : m_SizeLimit(sizeLimit)
 {
+    if (stream != nullptr) {
+        m_File = stream;
+        return;
+    }
     if (saveDir.empty()) {
         return;
     }
@@ -92,6 +115,7 @@ AnalyticsSink::AnalyticsSink(const std::string& saveDir, long sizeLimit) : m_Siz
 void AnalyticsSink::openFile()
 {
     m_File = std::fopen(m_Path.c_str(), "a");
+    m_OwnsFile = m_File != nullptr;
     if (m_File == nullptr) {
         engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot open [%s]", m_Path.c_str());
         return;
@@ -113,7 +137,7 @@ void AnalyticsSink::rotate()
 
 AnalyticsSink::~AnalyticsSink()
 {
-    if (m_File != nullptr) {
+    if (m_OwnsFile) {
         std::fclose(m_File);
     }
 }
@@ -142,7 +166,7 @@ void AnalyticsSink::write(const std::string& name, const AnalyticsParameter* par
 {
     const std::string line = formatLine(now(), name, parameters, count);
     std::lock_guard lock(m_Mutex);
-    if (m_File != nullptr && m_Size > 0 && m_Size + static_cast<long>(line.size()) + 1 > m_SizeLimit) {
+    if (m_OwnsFile && m_Size > 0 && m_Size + static_cast<long>(line.size()) + 1 > m_SizeLimit) {
         rotate();
     }
     if (m_File != nullptr) {

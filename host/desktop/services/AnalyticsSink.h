@@ -15,11 +15,13 @@ namespace host {
 // Thread-safe; without a save folder lines go nowhere. A line that would
 // take the file past the size limit first moves it to "analytics.jsonl.1"
 // (replacing the one there), so the log never takes more than twice that.
+// Given a stream (a browser's console), lines go there instead, unlimited;
+// the stream is not closed.
 class AnalyticsSink : public AnalyticsKit {
 public:
     static constexpr long DefaultSizeLimit = 4L << 20;
 
-    explicit AnalyticsSink(const std::string& saveDir, long sizeLimit = DefaultSizeLimit);
+    explicit AnalyticsSink(const std::string& saveDir, long sizeLimit = DefaultSizeLimit, std::FILE* stream = nullptr);
     ~AnalyticsSink() override;
     AnalyticsSink(const AnalyticsSink&) = delete;
     AnalyticsSink& operator=(const AnalyticsSink&) = delete;
@@ -46,6 +48,7 @@ private:
     long m_Size = 0;
     std::mutex m_Mutex;
     std::FILE* m_File = nullptr;
+    bool m_OwnsFile = false;
 };
 
 } // namespace host

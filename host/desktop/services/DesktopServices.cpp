@@ -66,7 +66,8 @@ bool installDesktopServices(const DesktopServicesOptions& options)
     auto installed = std::make_unique<Installed>();
     installed->state = std::make_shared<DesktopState>();
     const bool known = applyOptions(options, *installed->state);
-    installed->analytics = std::make_unique<AnalyticsSink>(options.saveDir);
+    installed->analytics =
+        std::make_unique<AnalyticsSink>(options.saveDir, AnalyticsSink::DefaultSizeLimit, options.analyticsStream);
     installed->activity = std::make_unique<DesktopHostActivity>(installed->state, options.adSeconds);
     installed->gameServices =
         std::make_unique<LocalGameServicesKit>(installed->state, options.saveDir, options.signInDelay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -23,6 +24,8 @@ struct DesktopServicesOptions {
     // --save-dir, or the per-user data folder: holds GameServices.sqlite and
     // analytics.jsonl. Empty keeps both in memory / nowhere.
     std::string saveDir;
+    // Analytics lines go to this stream instead of analytics.jsonl (a page's console).
+    std::FILE* analyticsStream = nullptr;
     // Length of the advertisement's countdown, in seconds of frame time.
     float adSeconds = 5.0f;
     // How long a sign-in takes, in wall-clock time on the services' thread.

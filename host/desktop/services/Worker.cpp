@@ -9,6 +9,7 @@ namespace host {
 namespace {
 
 std::atomic<bool> s_Stepped{false};
+std::atomic<bool> s_Threads{true};
 std::atomic<int64_t> s_SteppedNow{0}; // nanoseconds
 
 // The live workers in the order they were made: the order of settling.
@@ -17,8 +18,11 @@ std::vector<Worker*> s_Registry;
 
 } // namespace
 
-Worker::Worker(std::string name) : m_Name(std::move(name)), m_Thread([this] { run(); })
+Worker::Worker(std::string name) : m_Name(std::move(name))
 {
+    if (s_Threads.load()) {
+        m_Thread = std::thread([this] { run(); });
+    }
     std::lock_guard lock(s_RegistryMutex);
     s_Registry.push_back(this);
 }
@@ -37,6 +41,27 @@ void Worker::useSteppedClock(bool stepped)
 bool Worker::usesSteppedClock()
 {
     return s_Stepped.load();
+}
+
+void Worker::useThreads(bool threads)
+{
+    s_Threads.store(threads);
+    if (!threads) {
+        useSteppedClock(true);
+    }
+}
+
+bool Worker::usesThreads()
+{
+    return s_Threads.load();
+}
+
+bool Worker::isWorkerThread() const
+{
+    if (!m_Thread.joinable()) {
+        return m_RunningInline;
+    }
+    return std::this_thread::get_id() == m_Thread.get_id();
 }
 
 Worker::Due Worker::clockNow()
@@ -62,6 +87,8 @@ void Worker::stop()
     m_Wake.notify_all();
     if (m_Thread.joinable() && !isWorkerThread()) {
         m_Thread.join();
+    } else if (!m_Thread.joinable() && !m_RunningInline) {
+        runDueInline(m_Released);
     }
     // Dropped here, unlocked: what a task holds may post as it goes.
     decltype(m_Tasks) dropped;
@@ -124,8 +151,31 @@ void Worker::run()
     }
 }
 
+bool Worker::runDueInline(Due now)
+{
+    bool ran = false;
+    std::unique_lock lock(m_Mutex);
+    while (!m_Tasks.empty() && m_Tasks.begin()->first.first <= now) {
+        auto first = m_Tasks.begin();
+        std::function<void()> task = std::move(first->second);
+        m_Tasks.erase(first);
+        m_RunningInline = true;
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+        m_RunningInline = false;
+        ++m_Ran;
+        ran = true;
+    }
+    return ran;
+}
+
 bool Worker::settle(Due now)
 {
+    if (!m_Thread.joinable()) {
+        return runDueInline(now);
+    }
     std::unique_lock lock(m_Mutex);
     const uint64_t before = m_Ran;
     m_Released = now;
@@ -144,7 +194,8 @@ void Worker::stepAll(std::chrono::nanoseconds elapsed)
     // until a whole pass runs nothing.
     for (bool ran = true; ran;) {
         ran = false;
-        std::vector<Worker*> workers;
+        // Kept between frames: stepping allocates nothing once it has its size.
+        static std::vector<Worker*> workers;
         {
             std::lock_guard lock(s_RegistryMutex);
             workers = s_Registry;

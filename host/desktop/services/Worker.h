@@ -21,6 +21,9 @@ namespace host {
 // tools' frame time and a task runs only when the main thread settles the
 // workers between two frames, one worker after another: with a seed, a run
 // is then the same every time, however the threads are scheduled.
+//
+// Without threads (a host that has none, such as a web page) a worker runs
+// its tasks on the main thread as it settles, in the same order as above.
 class Worker {
 public:
     explicit Worker(std::string name);
@@ -31,12 +34,16 @@ public:
     // What the destructor does; later posts are ignored. Never from a task of its own.
     void stop();
     void post(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
-    bool isWorkerThread() const { return std::this_thread::get_id() == m_Thread.get_id(); }
+    bool isWorkerThread() const;
     const std::string& getName() const { return m_Name; }
 
     // Main thread, before any worker exists: true steps the clock by hand.
     static void useSteppedClock(bool stepped);
     static bool usesSteppedClock();
+    // Main thread, before any worker exists: false makes workers that own no
+    // thread; it needs the stepped clock, which it turns on.
+    static void useThreads(bool threads);
+    static bool usesThreads();
     // Main thread, between frames: moves the stepped clock on by `elapsed`
     // and runs every task due by then, worker by worker in the order they
     // were made, until none is left. Tasks may post to any worker, never wait
@@ -52,6 +59,8 @@ private:
     bool hasRunnableLocked() const;
     // Runs what is due on the stepped clock; true when it ran anything.
     bool settle(Due now);
+    // Without a thread: runs, on the caller's thread, what is due by `now`.
+    bool runDueInline(Due now);
 
     std::string m_Name;
     std::mutex m_Mutex;
@@ -65,6 +74,7 @@ private:
     uint64_t m_Ran = 0;
     bool m_Running = false;
     bool m_Stopping = false;
+    bool m_RunningInline = false;
     std::thread m_Thread; // last: starts once everything above exists
 };
 

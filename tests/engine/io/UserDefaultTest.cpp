@@ -142,7 +142,12 @@ TEST_F(UserDefaultMemoryTest, InMemoryStoreWritesNoFile)
 
 class UserDefaultFileTest : public testing::Test {
 protected:
-    void TearDown() override { store().close(); }
+    void TearDown() override
+    {
+        store().close();
+        store().setJournal(UserDefault::Journal::Wal);
+        store().setFlushObserver(nullptr);
+    }
     static UserDefault& store() { return UserDefault::getInstance(); }
     std::string file() const { return (m_Folder.path() / "saves" / "UserDefault.sqlite").string(); }
     std::string folder() const { return (m_Folder.path() / "saves").string(); }
@@ -189,6 +194,44 @@ TEST_F(UserDefaultFileTest, OnlyFlushReachesTheDisk)
     store().flush();
     EXPECT_EQ(valueOnDisk(file(), "coin"), 2.0);
     EXPECT_EQ(valueOnDisk(file(), "sound"), 0.0);
+}
+
+// A rollback journal leaves nothing beside the file between commits (a
+// page's file system copies the folder as it is), and the observer hears of
+// each commit that reached the file, not of flushes that wrote nothing.
+TEST_F(UserDefaultFileTest, RollbackJournalCommitsWithNoFileBesideTheStoreAndTellsTheObserver)
+{
+    int commits = 0;
+    store().setJournal(UserDefault::Journal::Rollback);
+    store().setFlushObserver([&commits] { ++commits; });
+    ASSERT_TRUE(store().openFolder(folder()));
+    store().setIntegerForKey("coin", 7);
+    store().flush();
+    store().flush(); // nothing pending
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(valueOnDisk(file(), "coin"), 7.0);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        EXPECT_FALSE(std::filesystem::exists(file() + suffix)) << suffix;
+    }
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store().setIntegerForKey("coin", 8);
+    {
+        IoTest::LogCapture log;
+        store().flush(); // locked: fails
+    }
+    EXPECT_EQ(commits, 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store().close(); // writes the pending value
+    EXPECT_EQ(commits, 2);
+    store().openInMemory();
+    store().setIntegerForKey("coin", 9);
+    store().flush();
+    EXPECT_EQ(commits, 2);
 }
 
 TEST_F(UserDefaultFileTest, FailedFlushKeepsValuesPendingForTheNextOne)

@@ -300,6 +300,24 @@ TEST_F(SdlAudioTest, MissingOrUnreadableFilesLogOnceAndPlayNothing)
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
 }
 
+// A page streams its music after the first screen: a track asked for before
+// it arrived plays when asked for again, and is logged only once meanwhile.
+TEST_F(SdlAudioTest, MusicThatArrivesLaterPlaysWhenAskedForAgain)
+{
+    SdlAudio audio;
+    ASSERT_TRUE(audio.isOpen());
+    audio.playBackgroundMusic("res/music/late.wav", true);
+    audio.playBackgroundMusic("res/music/late.wav", true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(countLogged("[res/music/late.wav]"), 1u);
+
+    std::filesystem::create_directories(m_Root / "res/music");
+    writeWav(m_Root / "res/music/late.wav", 1.0f);
+    audio.playBackgroundMusic("res/music/late.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(countLogged("[res/music/late.wav]"), 1u);
+}
+
 class SdlAudioWithoutDevice : public SdlAudioTest {
 protected:
     void SetUp() override { SdlAudioTest::SetUp("no-such-driver"); }

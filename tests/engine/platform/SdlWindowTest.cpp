@@ -187,13 +187,14 @@ TEST(SdlWindowSizing, MapsWindowPointsThroughPixelDensityAndBars)
     }
 }
 
-TEST_F(SdlWindowTest, OpensAPortraitGles2WindowWithStencil)
+// Without a stencil buffer, as the software rasteriser's fast path wants.
+TEST_F(SdlWindowTest, OpensAPortraitGles2WindowWithoutStencil)
 {
     open();
     const Size size = m_Window->getWindowSize();
     EXPECT_GT(size.height, size.width);
     EXPECT_NEAR(size.width / size.height, 640.0f / 1136.0f, 0.01f);
-    EXPECT_GE(m_Window->getStencilBits(), 8);
+    EXPECT_EQ(m_Window->getStencilBits(), 0);
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
     EXPECT_NE(std::string(version).find("OpenGL ES"), std::string::npos) << version;

@@ -9,7 +9,7 @@ namespace {
 using ::testing::HasSubstr;
 using GameRunTest = RealGame;
 
-TEST_F(GameRunTest, TheAutoplayerWinsTheFirstStagesFromAFreshSaveAndWillNotPlayOnAUsedOne)
+TEST_F(GameRunTest, TheAutoplayerWinsTheFirstStagesFromAFreshSaveAndGoesOnOnlyFromAnOpenStage)
 {
     autoplay::AutoplayOptions options;
     options.until = 2;
@@ -21,6 +21,16 @@ TEST_F(GameRunTest, TheAutoplayerWinsTheFirstStagesFromAFreshSaveAndWillNotPlayO
 
     EXPECT_EQ(autoplay::runAutoplay(options), 2);
     EXPECT_THAT(output(), HasSubstr("the save is not fresh"));
+
+    // On the save it left, it goes on from the stage that opened; a stage
+    // still shut is a failure, not a game played from elsewhere.
+    options.from = 3;
+    options.until = 3;
+    EXPECT_EQ(autoplay::runAutoplay(options), 0) << output();
+    EXPECT_THAT(output(), HasSubstr("stage  3  1x    won"));
+    options.from = 5;
+    options.until = 5;
+    EXPECT_EQ(autoplay::runAutoplay(options), 1) << output();
 }
 
 TEST_F(GameRunTest, TheMonkeyRunsCleanThroughTheMenusIntoPlayAndThroughTheAppsLife)

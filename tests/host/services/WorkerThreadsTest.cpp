@@ -15,10 +15,20 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-class WorkerThreads : public ::testing::Test {
+// Every case runs with workers on their own threads and with workers that
+// own none (a host without threads): the order of what runs is the same.
+class WorkerThreads : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { host::Worker::useSteppedClock(true); }
-    void TearDown() override { host::Worker::useSteppedClock(false); }
+    void SetUp() override
+    {
+        host::Worker::useThreads(GetParam());
+        host::Worker::useSteppedClock(true);
+    }
+    void TearDown() override
+    {
+        host::Worker::useThreads(true);
+        host::Worker::useSteppedClock(false);
+    }
 
     void record(const std::string& what)
     {
@@ -36,7 +46,7 @@ private:
     std::vector<std::string> m_Log;
 };
 
-TEST_F(WorkerThreads, OnTheSteppedClockATaskRunsInTheStepThatReachesItsDelayAndNotBefore)
+TEST_P(WorkerThreads, OnTheSteppedClockATaskRunsInTheStepThatReachesItsDelayAndNotBefore)
 {
     host::Worker worker("test");
     worker.post([this] { record("now"); });
@@ -53,7 +63,7 @@ TEST_F(WorkerThreads, OnTheSteppedClockATaskRunsInTheStepThatReachesItsDelayAndN
 
 // Answers handed from one worker to another come in one order every run,
 // within the same step, however the threads are scheduled.
-TEST_F(WorkerThreads, TasksPostedAcrossWorkersRunInOneFixedOrderWithinTheStep)
+TEST_P(WorkerThreads, TasksPostedAcrossWorkersRunInOneFixedOrderWithinTheStep)
 {
     for (int run = 0; run < 20; ++run) {
         std::mutex mutex;
@@ -78,7 +88,7 @@ TEST_F(WorkerThreads, TasksPostedAcrossWorkersRunInOneFixedOrderWithinTheStep)
     }
 }
 
-TEST_F(WorkerThreads, StoppingRunsWhatIsDueOnTheSteppedClockAndDropsTheRest)
+TEST_P(WorkerThreads, StoppingRunsWhatIsDueOnTheSteppedClockAndDropsTheRest)
 {
     std::atomic<int> ran{0};
     {
@@ -89,5 +99,19 @@ TEST_F(WorkerThreads, StoppingRunsWhatIsDueOnTheSteppedClockAndDropsTheRest)
     }
     EXPECT_EQ(ran.load(), 1);
 }
+
+TEST_P(WorkerThreads, ATaskRunsOnTheWorkerItWasPostedTo)
+{
+    host::Worker worker("test");
+    std::atomic<bool> onWorker{false};
+    worker.post([&] { onWorker = worker.isWorkerThread(); });
+    EXPECT_FALSE(worker.isWorkerThread());
+    host::Worker::stepAll(1ms);
+    EXPECT_TRUE(onWorker.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, WorkerThreads, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Threads" : "Inline";
+});
 
 } // namespace

@@ -1,0 +1,410 @@
+// The real play frame: the game as `kestomar` runs it (the same application
+// object, services and scenes), one fixed stage and seed played by the
+// built-in player, every frame drawn and finished (glFinish) before the next.
+// Headless on the offscreen surface, or in a window (--window; under Xvfb
+// without a display). Pin it to cores with taskset to see what fewer cores do.
+//
+// Figures over the measured play frames: wall time per frame (median, p90,
+// p99, max), CPU time per frame summed over all threads (the rasteriser's
+// included), GL draws counted at the GL entry points beside the renderer's
+// batches, quads, pixels covered as a multiple of the screen (from the
+// geometry drawn, so an estimate of the overdraw), heap allocations per
+// frame by the program itself (outside GL calls, on the main thread; see
+// probe/FrameProbe.h) and by the driver, and the peak resident memory.
+#include "FrameProbe.h"
+
+#include "AppDelegate.h"
+#include "Autoplay.h"
+#include "DesktopServices.h"
+#include "Manager/StageManager.h"
+#include "Manager/StatusManager.h"
+#include "Platform/Native.h"
+#include "StageListLayer.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <sys/resource.h>
+
+#include <malloc.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    int stage = 25;
+    uint32_t seed = 1;
+    double skip = 0.0;
+    double seconds = 30.0;
+    bool window = false;
+    bool perSecond = false;
+    bool traceAllocations = false;
+};
+
+const char* const Usage =
+    "usage: bench_game [options]\n"
+    "  --stage N       stage played (default 25), from its buff page at 1x\n"
+    "  --seed N        seed of the random source (default 1)\n"
+    "  --skip S        seconds of play before measuring, played without drawing (default 0)\n"
+    "  --seconds S     seconds of play measured (default 30; the stage may end sooner)\n"
+    "  --window        draw into an SDL window instead of the offscreen surface\n"
+    "  --per-second    also print one line per second of play (to find quiet and busy stretches)\n"
+    "  --trace-allocations  print a backtrace of every allocation of the program in the measured frames\n";
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto number = [&](double& out) {
+            if (!hasValue) {
+                return false;
+            }
+            char* end = nullptr;
+            errno = 0;
+            out = std::strtod(argv[++i], &end);
+            return errno == 0 && end != argv[i] && *end == '\0' && out >= 0.0;
+        };
+        double value = 0.0;
+        if (arg == "--help") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--per-second") {
+            options.perSecond = true;
+        } else if (arg == "--trace-allocations") {
+            options.traceAllocations = true;
+        } else if (arg == "--stage" && number(value) && value >= 1.0 && value <= 27.0) {
+            options.stage = static_cast<int>(value);
+        } else if (arg == "--seed" && number(value)) {
+            options.seed = static_cast<uint32_t>(value);
+        } else if (arg == "--skip" && number(value)) {
+            options.skip = value;
+        } else if (arg == "--seconds" && number(value) && value > 0.0) {
+            options.seconds = value;
+        } else {
+            std::fprintf(stderr, "bench_game: bad option or value: %s\n%s", arg.c_str(), Usage);
+            return false;
+        }
+    }
+    return true;
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+struct Frame {
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+    double playSecond = 0.0;
+    uint32_t batches = 0;
+    uint32_t glDraws = 0;
+    uint32_t quads = 0;
+    double coverage = 0.0;
+    uint64_t ownAllocations = 0;
+    uint64_t driverAllocations = 0;
+};
+
+// Screens of pixels the batched quads cover: the area of every quad drawn,
+// in pixels, over the surface's.
+double coverage(const engine::Renderer& renderer)
+{
+    const double screen = static_cast<double>(renderer.getSurfaceWidth()) * renderer.getSurfaceHeight();
+    return screen > 0.0 ? renderer.getPixelsCovered() / screen : 0.0;
+}
+
+void report(const char* title, const std::vector<Frame>& frames)
+{
+    if (frames.empty()) {
+        std::printf("%s: no frames of play were measured\n", title);
+        return;
+    }
+    auto column = [&frames](auto field) {
+        std::vector<double> values;
+        values.reserve(frames.size());
+        for (const Frame& f : frames) {
+            values.push_back(static_cast<double>(field(f)));
+        }
+        return values;
+    };
+    const auto wall = column([](const Frame& f) { return f.wallMs; });
+    const auto cpu = column([](const Frame& f) { return f.cpuMs; });
+    const auto batches = column([](const Frame& f) { return f.batches; });
+    const auto draws = column([](const Frame& f) { return f.glDraws; });
+    const auto quads = column([](const Frame& f) { return f.quads; });
+    const auto cover = column([](const Frame& f) { return f.coverage; });
+    const auto own = column([](const Frame& f) { return f.ownAllocations; });
+    const auto driver = column([](const Frame& f) { return f.driverAllocations; });
+    double ownTotal = 0.0;
+    for (double v : own) {
+        ownTotal += v;
+    }
+    std::printf("%s: %zu frames of play\n", title, frames.size());
+    std::printf("  frame ms     median %.2f  p90 %.2f  p99 %.2f  max %.2f  (budget 16.67)\n", percentile(wall, 0.5),
+                percentile(wall, 0.9), percentile(wall, 0.99), percentile(wall, 1.0));
+    std::printf("  cpu ms/frame median %.2f  p90 %.2f  p99 %.2f  (all threads)\n", percentile(cpu, 0.5),
+                percentile(cpu, 0.9), percentile(cpu, 0.99));
+    std::printf("  batches      median %.0f  max %.0f;  GL draws median %.0f  max %.0f\n", percentile(batches, 0.5),
+                percentile(batches, 1.0), percentile(draws, 0.5), percentile(draws, 1.0));
+    std::printf("  quads        median %.0f  max %.0f;  pixels covered median %.2f  max %.2f screens\n",
+                percentile(quads, 0.5), percentile(quads, 1.0), percentile(cover, 0.5), percentile(cover, 1.0));
+    std::printf("  allocations per frame: own median %.0f  max %.0f  (%.0f in all);  driver median %.0f  max %.0f\n",
+                percentile(own, 0.5), percentile(own, 1.0), ownTotal, percentile(driver, 0.5), percentile(driver, 1.0));
+}
+
+void reportPerSecond(const std::vector<Frame>& frames)
+{
+    size_t begin = 0;
+    while (begin < frames.size()) {
+        const int second = static_cast<int>(frames[begin].playSecond);
+        size_t end = begin;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> quads;
+        for (; end < frames.size() && static_cast<int>(frames[end].playSecond) == second; ++end) {
+            wall.push_back(frames[end].wallMs);
+            cpu.push_back(frames[end].cpuMs);
+            quads.push_back(frames[end].quads);
+        }
+        std::printf("  second %3d: frame median %.2f  max %.2f ms, cpu median %.2f ms, quads %.0f\n", second,
+                    percentile(wall, 0.5), percentile(wall, 1.0), percentile(cpu, 0.5), percentile(quads, 0.5));
+        begin = end;
+    }
+}
+
+// What is resident at the end of the run: the cached textures' texels (held
+// by the driver), the heap, and mapped files (the driver's code among them).
+void printMemory()
+{
+    double anonymous = 0.0;
+    double rss = 0.0;
+    if (FILE* file = std::fopen("/proc/self/smaps_rollup", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file)) {
+            double kib = 0.0;
+            if (std::sscanf(line, "Rss: %lf kB", &kib) == 1) {
+                rss = kib / 1024.0;
+            } else if (std::sscanf(line, "Anonymous: %lf kB", &kib) == 1) {
+                anonymous = kib / 1024.0;
+            }
+        }
+        std::fclose(file);
+    }
+    const engine::TextureCache* textures = engine::TextureCache::getInstance();
+    std::printf("  resident now %.1f MiB: anonymous %.1f (of it %.1f in %zu cached textures), files %.1f\n", rss,
+                anonymous, static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0),
+                textures->getTextureCount(), rss - anonymous);
+    textures->forEachTexture([](const engine::Texture& texture) {
+        const double mib = texture.getPixelsWide() * texture.getPixelsHigh() * 4.0 / (1024.0 * 1024.0);
+        if (mib >= 0.5) {
+            std::printf("    %5.1f MiB %s\n", mib, texture.getPath().c_str());
+        }
+    });
+}
+
+fs::path assetRoot()
+{
+    return fs::path(KESTOMAR_BUILD_ROOT);
+}
+
+void openBuffPage(int sn)
+{
+    for (Stage* stage : StageManager::getInstance()->getStages()) {
+        if (stage->sn == sn) {
+            StatusManager::getInstance()->setSpeedMode(Speed1x);
+            engine::Director::getInstance()->replaceScene(
+                StageListLayer::createScene(false, true, stage, true, false, false));
+            return;
+        }
+    }
+    std::fprintf(stderr, "bench_game: no stage %d\n", sn);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Decoded pictures are large and short-lived. glibc's sliding threshold
+    // would put them on the heap after the first is freed, and the heap keeps
+    // their pages resident: tens of MiB after the play scene has loaded.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    Options options;
+    if (!parse(argc, argv, options)) {
+        return 2;
+    }
+    engine::setLogToStderr(false);
+    if (!fs::is_regular_file(assetRoot() / "res" / "game" / "ingame.plist")) {
+        std::fprintf(stderr, "bench_game: no drawn assets under %s (build the res target)\n",
+                     (assetRoot() / "res").c_str());
+        return 1;
+    }
+    engine::FileUtils::getInstance().setAssetRoot(assetRoot().string());
+    engine::setRandomSeed(options.seed);
+    const fs::path saves = fs::temp_directory_path() / ("kestomar_bench_game_" + std::to_string(getpid()));
+    fs::remove_all(saves);
+    if (!engine::UserDefault::getInstance().openFolder(saves.string())) {
+        std::fprintf(stderr, "bench_game: cannot open a save store in %s\n", saves.c_str());
+        return 1;
+    }
+    Native::loadServicesConfig();
+    host::DesktopServicesOptions services;
+    services.saveDir = saves.string();
+    host::useSteppedServicesClock(true);
+    host::installDesktopServices(services);
+
+    std::unique_ptr<engine::OffscreenSurface> surface;
+    std::unique_ptr<engine::SdlWindow> window;
+    if (options.window) {
+        engine::SdlWindow::Options windowOptions;
+        windowOptions.width = 640;
+        windowOptions.height = 1136;
+        windowOptions.title = "bench_game";
+        window = engine::SdlWindow::open(windowOptions);
+        if (!window) {
+            std::fprintf(stderr, "bench_game: no window (%s); run under xvfb-run or without --window\n",
+                         SDL_GetError());
+            return 1;
+        }
+    } else {
+        surface = engine::OffscreenSurface::create(640, 1136);
+        if (!surface) {
+            std::fprintf(stderr, "bench_game: no offscreen EGL surface\n");
+            return 1;
+        }
+    }
+    engine::Renderer renderer;
+    if (!renderer.init()) {
+        std::fprintf(stderr, "bench_game: the renderer failed to start\n");
+        return 1;
+    }
+    renderer.setSurfaceSize(640, 1136);
+    AppDelegate app;
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(640.0f, 1136.0f);
+    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+    if (window) {
+        window->updateViewMapping();
+    }
+    app.applicationDidFinishLaunching();
+    openBuffPage(options.stage);
+    director->mainLoop(AppDelegate::ForegroundInterval);
+
+    std::vector<Frame> frames;
+    frames.reserve(static_cast<size_t>((options.seconds + 1.0) * 60.0));
+    double playSeconds = 0.0;
+    Frame current;
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0.0;
+    probe::Counts countsStart;
+
+    autoplay::AutoplayOptions play;
+    play.from = options.stage;
+    play.until = options.stage;
+    play.drawEvery = 1;
+    // Play before the measured stretch goes undrawn, which is quicker, but
+    // for its last second, in which the driver makes what those frames draw.
+    play.drawFrame = [&] { return playSeconds + 1.0 > options.skip; };
+    play.out = stderr;
+    play.beforeFrame = [&] {
+        if (window) {
+            window->pollEvents();
+        }
+        probe::watchThisThread(true);
+        countsStart = probe::counts();
+        cpuStart = cpuSeconds();
+        wallStart = std::chrono::steady_clock::now();
+    };
+    play.afterFrame = [&](bool playing) {
+        if (window) {
+            window->swapBuffers();
+        }
+        glFinish();
+        const auto wallEnd = std::chrono::steady_clock::now();
+        const double cpuEnd = cpuSeconds();
+        const probe::Counts countsEnd = probe::counts();
+        probe::watchThisThread(false);
+        if (!playing) {
+            return true;
+        }
+        playSeconds += AppDelegate::ForegroundInterval;
+        probe::traceOwnAllocations(options.traceAllocations && playSeconds > options.skip);
+        if (playSeconds <= options.skip) {
+            return true;
+        }
+        current.wallMs = std::chrono::duration<double, std::milli>(wallEnd - wallStart).count();
+        current.cpuMs = (cpuEnd - cpuStart) * 1000.0;
+        current.playSecond = playSeconds;
+        current.batches = renderer.getDrawCalls();
+        current.quads = renderer.getQuadsDrawn();
+        current.coverage = coverage(renderer);
+        current.glDraws = static_cast<uint32_t>(countsEnd.glDraws - countsStart.glDraws);
+        current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
+        current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
+        frames.push_back(current);
+        return playSeconds < options.skip + options.seconds;
+    };
+    const int status = autoplay::runAutoplay(play);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    char title[160];
+    std::snprintf(title, sizeof(title), "stage %d, seed %u, %s, play seconds %.0f to %.0f", options.stage, options.seed,
+                  window ? "window" : "headless", options.skip, options.skip + options.seconds);
+    report(title, frames);
+    std::printf("  peak resident memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    printMemory();
+    if (options.perSecond) {
+        reportPerSecond(frames);
+    }
+
+    director->end();
+    director->mainLoop(AppDelegate::ForegroundInterval);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::TextureCache::getInstance()->removeAllTextures();
+    director->setRenderer(nullptr, nullptr);
+    host::uninstallDesktopServices();
+    engine::Director::destroyInstance();
+    engine::UserDefault::getInstance().close();
+    fs::remove_all(saves);
+    return status == 0 && !frames.empty() ? 0 : 1;
+}

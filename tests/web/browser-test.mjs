@@ -1,0 +1,314 @@
+// The web build in a real browser: headless Chromium (Debian's, found on
+// PATH) loads the page from the local server and is checked from pixels of
+// its screenshots and from the game's own state (Module._kestomar_state).
+// Screens go to --out; a failed check prints the console and saves a
+// screenshot there. Usage: node browser-test.mjs [--site DIR] [--out DIR]
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { startServer } from '../../host/web/serve.mjs';
+import { findChromium, chromiumArgs, decodePng, pixel } from './support.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const options = { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const key = process.argv[i].replace(/^--/, '');
+  if (!(key in options) || !process.argv[i + 1]) {
+    console.error('usage: node browser-test.mjs [--site DIR] [--out DIR]');
+    process.exit(2);
+  }
+  options[key] = resolve(process.argv[i + 1]);
+}
+mkdirSync(options.out, { recursive: true });
+for (const old of readdirSync(options.out).filter((name) => name.startsWith('failure-'))) {
+  rmSync(join(options.out, old));
+}
+
+const consoleLines = [];
+const errors = [];
+let failures = 0;
+let current = null; // the page whose screen a failure saves
+
+function watch(page, name) {
+  page.on('console', (message) => {
+    const line = `[${name}] console.${message.type()}: ${message.text()}`;
+    consoleLines.push(line);
+    if (message.type() === 'error') errors.push(line);
+  });
+  page.on('pageerror', (error) => {
+    consoleLines.push(`[${name}] page error: ${error.message}`);
+    errors.push(`[${name}] page error: ${error.message}`);
+  });
+  return page;
+}
+
+async function state(page) {
+  return page.evaluate(() => (window.Module && Module.calledRun ? JSON.parse(UTF8ToString(Module._kestomar_state())) : {}));
+}
+
+async function waitFor(page, what, test, seconds = 30) {
+  const until = Date.now() + seconds * 1000;
+  let last = {};
+  while (Date.now() < until) {
+    last = await state(page);
+    if (test(last)) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${what}: not within ${seconds} s; last state ${JSON.stringify(last)}`);
+}
+
+const onScreen = (page, screen, seconds) => waitFor(page, `screen "${screen}"`, (s) => s.screen === screen, seconds);
+
+async function shot(page, name) {
+  const png = await page.screenshot({ path: join(options.out, name + '.png') });
+  return decodePng(Buffer.from(png));
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function step(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failures += 1;
+    console.log(`FAIL ${name}: ${error.message}`);
+    if (current) {
+      const file = join(options.out, 'failure-' + name.replace(/[^a-z0-9]+/gi, '-') + '.png');
+      await current.screenshot({ path: file }).catch(() => {});
+      console.log(`     screenshot: ${file}`);
+    }
+  }
+}
+
+// Share of pixels that differ clearly between two screenshots of one size.
+function changedShare(a, b) {
+  let changed = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    const d = Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]);
+    if (d > 48) changed += 1;
+  }
+  return changed / (a.width * a.height);
+}
+
+const viewport = { width: 450, height: 800, deviceScaleFactor: 1, hasTouch: true };
+const server = await startServer({ root: options.site, port: 0 });
+const base = `http://127.0.0.1:${server.address().port}/`;
+const profile = mkdtempSync(join(tmpdir(), 'kestomar-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: findChromium(),
+  headless: true,
+  args: chromiumArgs(profile),
+});
+
+async function openPage(context, name, path) {
+  const page = watch(await context.newPage(), name);
+  await page.setViewport(viewport);
+  current = page;
+  await page.goto(base + path);
+  return page;
+}
+
+try {
+  // A fresh save: the built-in player wins stage 1; the progress it left
+  // survives a reload and a closed tab.
+  const saves = await browser.createBrowserContext();
+  let page = await openPage(saves, 'autoplay', '?autoplay-until=1');
+  let won = {};
+  await step('the built-in player wins stage 1', async () => {
+    await onScreen(page, 'playing', 60);
+    await new Promise((r) => setTimeout(r, 1500));
+    await shot(page, 'play');
+    await onScreen(page, 'victory', 180);
+    await shot(page, 'victory');
+    won = await waitFor(page, 'the player to finish', (s) => s.autoplay !== 'playing', 60);
+    check(won.autoplay === 0, `the player ended with status ${won.autoplay}`);
+    check(won.stars1 >= 1 && won.unlocked >= 2 && won.coins > 0, `after the win: ${JSON.stringify(won)}`);
+    check(won.storageKept, 'the page says the save folder is not kept');
+  });
+
+  await step('after a reload the start screen is drawn, stage 2 is open and the coins are kept', async () => {
+    await page.goto(base);
+    const start = await onScreen(page, 'start', 20);
+    check(start.unlocked >= 2 && start.coins === won.coins, `after the reload: ${JSON.stringify(start)}`);
+    await new Promise((r) => setTimeout(r, 1000));
+    const image = await shot(page, 'start');
+    const sky = pixel(image, 0.5, 0.02);
+    const road = pixel(image, 0.5, 0.55);
+    check(sky[2] > sky[0] + 30, `the sky at the top is not blue: ${sky}`);
+    check(road[0] > 150 && road[0] > road[2] + 30, `the road in the middle is not drawn: ${road}`);
+    // The music not needed by the first screen comes after it.
+    await page.waitForFunction(() => FS.analyzePath('/res/music/bgm_area1.mp3').exists, { timeout: 10000 });
+  });
+
+  await step('a click leads to the stage list, Escape and the browser\'s Back lead back, Back on the start screen starts the game again', async () => {
+    const start = await shot(page, 'start-again');
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
+    await new Promise((r) => setTimeout(r, 1200));
+    const list = await shot(page, 'stage-list');
+    const share = changedShare(start, list);
+    check(share > 0.3, `the stage list looks like the start screen (${(share * 100).toFixed(0)}% changed)`);
+    await page.keyboard.press('Escape');
+    await onScreen(page, 'start', 10);
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
+    await page.evaluate(() => history.back());
+    await onScreen(page, 'start', 10);
+    // Back on the start screen quits the game, and the page starts it again.
+    const before = await state(page);
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'the game to start again', (s) => s.launches === before.launches + 1 && s.screen === 'start', 10);
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
+  });
+
+  await step('the progress outlives a closed tab', async () => {
+    await page.close();
+    page = await openPage(saves, 'reopened', '');
+    const start = await onScreen(page, 'start', 20);
+    check(start.unlocked >= 2 && start.coins === won.coins, `in a new tab: ${JSON.stringify(start)}`);
+    await page.close();
+  });
+  await saves.close();
+
+  // Hiding the tab during play is the background step: the pause overlay.
+  const hiding = await browser.createBrowserContext();
+  page = await openPage(hiding, 'hidden-tab', '?autoplay-until=1');
+  await step('a hidden tab during play shows the pause overlay', async () => {
+    await onScreen(page, 'playing', 60);
+    const other = await hiding.newPage();
+    await other.bringToFront();
+    const hidden = await waitFor(page, 'the tab to be hidden', (s) => s.background, 10);
+    check(hidden.screen === 'paused', `hidden during play: ${JSON.stringify(hidden)}`);
+    await page.bringToFront();
+    const back = await waitFor(page, 'the tab to be shown', (s) => !s.background, 10);
+    check(back.screen === 'paused', `shown again: ${JSON.stringify(back)}`);
+    await shot(page, 'paused');
+    await other.close();
+  });
+  await hiding.close();
+
+  // No storage at all (some private windows): the game plays, and says once
+  // that progress will not be kept. A finger works as a mouse does.
+  const refused = await browser.createBrowserContext();
+  page = watch(await refused.newPage(), 'no-storage');
+  current = page;
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    const refuse = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    Object.defineProperty(window, 'indexedDB', { value: { open: refuse, deleteDatabase: refuse } });
+  });
+  await page.goto(base);
+  await step('with storage refused the game plays and says so once', async () => {
+    const start = await onScreen(page, 'start', 20);
+    check(!start.storageKept, `the page claims to keep saves: ${JSON.stringify(start)}`);
+    const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+    check(/will not be kept/.test(notice), `no notice about saves: "${notice}"`);
+  });
+
+  await step('of two fingers the first one plays', async () => {
+    const cdp = await page.createCDPSession();
+    const finger = (id, x) => ({ x, y: viewport.height * 0.45, id });
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [finger(1, viewport.width / 2)]);
+    await touch('touchStart', [finger(1, viewport.width / 2), finger(2, viewport.width * 0.8)]);
+    await touch('touchEnd', [finger(2, viewport.width * 0.8)]); // the point that ends
+    await new Promise((r) => setTimeout(r, 800));
+    check((await state(page)).screen === 'start', 'a tap of the second finger left the start screen');
+    await touch('touchEnd', [finger(1, viewport.width / 2)]);
+    await onScreen(page, 'area page', 10);
+  });
+
+  await step('the network state follows the browser\'s', async () => {
+    check((await state(page)).online, 'offline from the start');
+    await page.setOfflineMode(true);
+    await waitFor(page, 'the game to see the network gone', (s) => !s.online, 5);
+    await page.setOfflineMode(false);
+    await waitFor(page, 'the game to see the network back', (s) => s.online, 5);
+  });
+
+  await step('the canvas follows a resize into landscape at pixel ratio 2, with bars', async () => {
+    await page.setViewport({ width: 1000, height: 560, deviceScaleFactor: 2, hasTouch: true });
+    await new Promise((r) => setTimeout(r, 800));
+    const size = await page.$eval('#canvas', (c) => [c.width, c.height]);
+    check(size[0] === 2000 && size[1] === 1120, `drawing buffer ${size}`);
+    const image = await shot(page, 'landscape');
+    const bar = pixel(image, 0.05, 0.5);
+    const game = pixel(image, 0.5, 0.5);
+    check(bar[0] + bar[1] + bar[2] < 30, `no bar at the side: ${bar}`);
+    check(game[0] + game[1] + game[2] > 90, `no game in the middle: ${game}`);
+  });
+  await refused.close();
+
+  // A storage that reads but refuses writes (a full quota): the first copy
+  // that fails says so once, and the game goes on.
+  const full = await browser.createBrowserContext();
+  page = watch(await full.newPage(), 'quota');
+  current = page;
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
+  await page.goto(base);
+  await step('a full storage is told once and the game goes on', async () => {
+    const start = await onScreen(page, 'start', 20);
+    check(start.storageKept, 'reading the empty storage failed');
+    const other = await full.newPage(); // hiding the tab copies the saves
+    await other.bringToFront();
+    await waitFor(page, 'the failed copy', (s) => !s.storageKept, 10);
+    await page.bringToFront();
+    await other.close();
+    const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+    check(/will not be kept/.test(notice), `no notice about saves: "${notice}"`);
+    await page.mouse.click(viewport.width / 2, viewport.height * 0.45);
+    await onScreen(page, 'area page', 10);
+  });
+  await full.close();
+
+  // Without WebGL the page says what is missing instead of failing.
+  const noWebGl = await browser.createBrowserContext();
+  page = watch(await noWebGl.newPage(), 'no-webgl');
+  current = page;
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(base);
+  await step('without WebGL the page says so', async () => {
+    const message = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+    check(/needs WebGL/.test(message), `the page shows "${message}"`);
+    check(await page.$eval('#loading', (l) => l.hidden), 'the loading bar stays up');
+  });
+  page = watch(await noWebGl.newPage(), 'bad-address');
+  current = page;
+  await page.goto(base + '?lang=xx');
+  await step('a bad option in the address is named on the page', async () => {
+    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
+    const message = await page.$eval('#message', (m) => m.textContent);
+    check(/lang takes en\|zh\|ja, not 'xx'/.test(message), `the page shows "${message}"`);
+  });
+  await noWebGl.close();
+
+  await step('no error in the console', async () => {
+    current = null;
+    check(errors.length === 0, `${errors.length} errors:\n  ${errors.join('\n  ')}`);
+  });
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+writeFileSync(join(options.out, 'console.log'), consoleLines.join('\n') + '\n');
+if (failures > 0) {
+  console.log(`\n${failures} check(s) failed. The console:\n${consoleLines.join('\n')}`);
+  process.exit(1);
+}
+console.log(`browser tests passed; screens in ${options.out}`);
