@@ -117,6 +117,9 @@ void BM_EngineFrame(benchmark::State& state)
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Said in the output's context, so a figure is never read as a drawn frame.
-const bool g_SaysWhatItMeasures = (benchmark::AddCustomContext("measures", "the engine's frame step only: scene, actions and input are stepped, nothing is drawn (bench_game draws the real frame)"), true);
+const bool g_SaysWhatItMeasures =
+    (benchmark::AddCustomContext("measures", "the engine's frame step only: scene, actions and input are stepped, "
+                                             "nothing is drawn (bench_game draws the real frame)"),
+     true);
 
 BENCHMARK_MAIN();

@@ -194,6 +194,9 @@ void BM_PlayFrame(benchmark::State& state)
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(MeasuredFrames);
 
 // Said in the output's context, so a figure is never read as a drawn frame.
-const bool g_SaysWhatItMeasures = (benchmark::AddCustomContext("measures", "the game's logic only: the stage is stepped, nothing is drawn (bench_game draws the real frame)"), true);
+const bool g_SaysWhatItMeasures =
+    (benchmark::AddCustomContext(
+         "measures", "the game's logic only: the stage is stepped, nothing is drawn (bench_game draws the real frame)"),
+     true);
 
 BENCHMARK_MAIN();

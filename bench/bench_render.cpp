@@ -18,11 +18,11 @@
 #include "engine/label/Label.h"
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/ClippingNode.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 
@@ -102,9 +102,9 @@ constexpr int GlyphTop = 460;
 const std::string GlyphChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:.";
 
 const Region Regions[] = {
-    {"sky.png", 0, 0, 640, 1136},      {"road.png", 640, 0, 640, 960},     {"stripe.png", 1280, 0, 24, 48},
-    {"body.png", 1330, 0, 96, 128},    {"shadow.png", 1430, 0, 80, 24},    {"bunny.png", 1520, 0, 32, 32},
-    {"icon.png", 1560, 0, 48, 48},     {"button.png", 1280, 140, 200, 80}, {"panel.png", 1500, 140, 400, 300},
+    {"sky.png", 0, 0, 640, 1136},   {"road.png", 640, 0, 640, 960},     {"stripe.png", 1280, 0, 24, 48},
+    {"body.png", 1330, 0, 96, 128}, {"shadow.png", 1430, 0, 80, 24},    {"bunny.png", 1520, 0, 32, 32},
+    {"icon.png", 1560, 0, 48, 48},  {"button.png", 1280, 140, 200, 80}, {"panel.png", 1500, 140, 400, 300},
 };
 
 struct Rgba {
@@ -159,8 +159,8 @@ void writePage(const std::filesystem::path& folder)
     });
     fill(page, Regions[8], [](float, float) { return Rgba{30, 30, 40, 230}; });
     for (size_t i = 0; i < GlyphChars.size(); ++i) {
-        const Region glyph{"", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth, GlyphTop + static_cast<int>(i / 20) * GlyphHeight,
-                           GlyphWidth, GlyphHeight};
+        const Region glyph{"", GlyphLeft + static_cast<int>(i % 20) * GlyphWidth,
+                           GlyphTop + static_cast<int>(i / 20) * GlyphHeight, GlyphWidth, GlyphHeight};
         fill(page, glyph, [](float u, float v) {
             return (u > 0.15f && u < 0.85f && v > 0.1f && v < 0.9f && (u < 0.35f || u > 0.65f || v < 0.3f))
                        ? Rgba{255, 255, 255, 255}
@@ -269,7 +269,8 @@ struct PlayScene {
         for (int i = 0; i < 6; ++i) {
             Label* hud = text(hudTexts[i], 1.0f);
             hud->setAnchorPoint({0, 0});
-            hud->setPosition(static_cast<float>(24 + (i % 2) * 330), static_cast<float>(ScreenHeight - 150 - (i / 2) * 44));
+            hud->setPosition(static_cast<float>(24 + (i % 2) * 330),
+                             static_cast<float>(ScreenHeight - 150 - (i / 2) * 44));
             root->addChild(hud, 5500);
         }
         for (int i = 0; i < 5; ++i) {
@@ -728,8 +729,8 @@ void printSummary()
                 "(ours and the floor: every frame finished, at most %zu in flight; testsprite2: all frames it\n"
                 "drew over its run) and CPU milliseconds per frame of the whole process, rasteriser threads included\n",
                 OffscreenSurface::MaxFramesInFlight);
-    std::printf("%8s %14s %14s %14s %9s %9s %10s %12s\n", "sprites", "fps (spread)", "floor fps", "peer fps",
-                "/floor", "/peer", "cpu ms", "peer cpu ms");
+    std::printf("%8s %14s %14s %14s %9s %9s %10s %12s\n", "sprites", "fps (spread)", "floor fps", "peer fps", "/floor",
+                "/peer", "cpu ms", "peer cpu ms");
     for (const auto& [count, fpsRuns] : g_OwnFps) {
         const double own = median(fpsRuns);
         const double ownCpu = median(g_OwnCpuMs[count]);

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 std::atomic<int64_t> g_LiveRefs{0};
 std::atomic<uint64_t> g_MadeRefs{0};
-}
+} // namespace
 
 Ref::Ref()
 {
@@ -18,10 +18,19 @@ Ref::Ref()
     g_MadeRefs.fetch_add(1, std::memory_order_relaxed);
 }
 
-Ref::~Ref() { --g_LiveRefs; }
+Ref::~Ref()
+{
+    --g_LiveRefs;
+}
 
-int64_t Ref::liveCount() { return g_LiveRefs.load(); }
-uint64_t Ref::madeCount() { return g_MadeRefs.load(); }
+int64_t Ref::liveCount()
+{
+    return g_LiveRefs.load();
+}
+uint64_t Ref::madeCount()
+{
+    return g_MadeRefs.load();
+}
 
 void Ref::retain()
 {
@@ -52,7 +61,10 @@ AutoreleasePool& AutoreleasePool::getInstance()
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { m_Objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object)
+{
+    m_Objects.push_back(object);
+}
 
 void AutoreleasePool::drain()
 {

@@ -3,9 +3,9 @@
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventListener.h"
 
+#include <deque>
 #include <functional>
 #include <string>
-#include <deque>
 #include <vector>
 
 namespace engine {

@@ -31,7 +31,8 @@ struct Line {
 
 class LineBreaker {
 public:
-    LineBreaker(const BMFont& font, float limit, std::vector<Line>& lines) : m_Font(font), m_Limit(limit), m_Lines(lines)
+    LineBreaker(const BMFont& font, float limit, std::vector<Line>& lines)
+        : m_Font(font), m_Limit(limit), m_Lines(lines)
     {
         m_Lines.clear();
     }
@@ -64,7 +65,6 @@ public:
     }
 
     void endParagraph() { breakLine(false); }
-
 
 private:
     // Width that `spaces` then `word` add to the current line, kerning included.

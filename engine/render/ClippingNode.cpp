@@ -134,8 +134,8 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransf
     }
     // The stencil itself never shows: with no content there is nothing to
     // draw, and on a surface without a stencil the clip costs two copies of it.
-    const bool hasContent = std::any_of(getChildren().begin(), getChildren().end(),
-                                        [](const Node* child) { return child->isVisible(); });
+    const bool hasContent =
+        std::any_of(getChildren().begin(), getChildren().end(), [](const Node* child) { return child->isVisible(); });
     if (!hasContent) {
         return;
     }

@@ -289,8 +289,8 @@ void Sprite::drawParts(Renderer& renderer, const AffineTransform& t, const Color
         const float x = lerpExact(qx0, qx1, fx);
         const float y = lerpExact(qy0, qy1, fy);
         // The whole quad's corner formula, so that its edges come out alike.
-        return Vertex{{t.a * x + t.tx + t.c * y, t.b * x + t.ty + t.d * y}, color, lerpExact(u0, u1, fx),
-                      lerpExact(v0, v1, fy)};
+        return Vertex{
+            {t.a * x + t.tx + t.c * y, t.b * x + t.ty + t.d * y}, color, lerpExact(u0, u1, fx), lerpExact(v0, v1, fy)};
     };
     for (const PicturePart& part : *m_Parts) {
         QuadVertices* quad = renderer.allocateQuads(m_Texture.get(), 1, BlendFunc::AlphaPremultiplied);

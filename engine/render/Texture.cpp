@@ -166,8 +166,8 @@ bool Texture::isOpaque(const Rect& rect) const
         return false;
     }
     return coverage(static_cast<int>(std::floor(rect.getMinX())), static_cast<int>(std::floor(rect.getMinY())),
-                    static_cast<int>(std::ceil(rect.getMaxX())), static_cast<int>(std::ceil(rect.getMaxY()))) ==
-           Coverage::Opaque;
+                    static_cast<int>(std::ceil(rect.getMaxX())),
+                    static_cast<int>(std::ceil(rect.getMaxY()))) == Coverage::Opaque;
 }
 
 std::vector<PicturePart> Texture::partsOf(const Rect& rect) const

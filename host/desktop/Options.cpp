@@ -81,27 +81,36 @@ ParseResult parseOptions(const std::vector<std::string>& args)
     bool speedGiven = false;
     using Handler = std::function<std::string(const std::string&)>;
     const std::map<std::string, bool*> flags = {
-        {"--help", &o.help},         {"-h", &o.help},     {"--version", &o.version}, {"--verbose", &o.verbose},
-        {"--fullscreen", &o.fullscreen}, {"--mute", &o.mute}, {"--headless", &o.headless},
+        {"--help", &o.help},
+        {"-h", &o.help},
+        {"--version", &o.version},
+        {"--verbose", &o.verbose},
+        {"--fullscreen", &o.fullscreen},
+        {"--mute", &o.mute},
+        {"--headless", &o.headless},
         {"--autoplay", &o.autoplay},
     };
     const std::map<std::string, Handler> valued = {
-        {"--lang", [&](const std::string& v) -> std::string {
+        {"--lang",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"en", "zh", "ja"})) {
                  return "--lang takes en, zh or ja, not '" + v + "'";
              }
              o.language = v;
              return {};
          }},
-        {"--save-dir", [&](const std::string& v) -> std::string {
+        {"--save-dir",
+         [&](const std::string& v) -> std::string {
              o.saveDir = v;
              return v.empty() ? "--save-dir needs a folder" : "";
          }},
-        {"--res", [&](const std::string& v) -> std::string {
+        {"--res",
+         [&](const std::string& v) -> std::string {
              o.resDir = v;
              return v.empty() ? "--res needs a folder" : "";
          }},
-        {"--seed", [&](const std::string& v) -> std::string {
+        {"--seed",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 0, UINT32_MAX, n)) {
                  return "--seed takes a number from 0 to 4294967295, not '" + v + "'";
@@ -109,7 +118,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.seed = static_cast<uint32_t>(n);
              return {};
          }},
-        {"--stage", [&](const std::string& v) -> std::string {
+        {"--stage",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 27, n)) {
                  return "--stage takes a stage number from 1 to 27, not '" + v + "'";
@@ -117,7 +127,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.stage = static_cast<int>(n);
              return {};
          }},
-        {"--speed", [&](const std::string& v) -> std::string {
+        {"--speed",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"1x", "2x", "slow"})) {
                  return "--speed takes 1x, 2x or slow, not '" + v + "'";
              }
@@ -125,7 +136,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              speedGiven = true;
              return {};
          }},
-        {"--frames", [&](const std::string& v) -> std::string {
+        {"--frames",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n)) {
                  return "--frames takes a number from 1 to 100000000, not '" + v + "'";
@@ -133,11 +145,13 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.frames = static_cast<int>(n);
              return {};
          }},
-        {"--screenshot", [&](const std::string& v) -> std::string {
+        {"--screenshot",
+         [&](const std::string& v) -> std::string {
              o.screenshot = v;
              return v.empty() ? "--screenshot needs a file name" : "";
          }},
-        {"--autoplay-until", [&](const std::string& v) -> std::string {
+        {"--autoplay-until",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 27, n)) {
                  return "--autoplay-until takes a stage number from 1 to 27, not '" + v + "'";
@@ -146,7 +160,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.autoplayUntil = static_cast<int>(n);
              return {};
          }},
-        {"--autoplay-from", [&](const std::string& v) -> std::string {
+        {"--autoplay-from",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 25, n)) {
                  return "--autoplay-from takes a story stage number from 1 to 25, not '" + v + "'";
@@ -155,7 +170,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.autoplayFrom = static_cast<int>(n);
              return {};
          }},
-        {"--autoplay-draw-every", [&](const std::string& v) -> std::string {
+        {"--autoplay-draw-every",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 1000, n)) {
                  return "--autoplay-draw-every takes a number from 1 to 1000, not '" + v + "'";
@@ -163,7 +179,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.autoplayDrawEvery = static_cast<int>(n);
              return {};
          }},
-        {"--monkey", [&](const std::string& v) -> std::string {
+        {"--monkey",
+         [&](const std::string& v) -> std::string {
              long long n = 0;
              if (!parseInt(v, 1, 100000000, n)) {
                  return "--monkey takes a number of events from 1 to 100000000, not '" + v + "'";
@@ -171,28 +188,32 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.monkey = static_cast<int>(n);
              return {};
          }},
-        {"--ad-ready", [&](const std::string& v) -> std::string {
+        {"--ad-ready",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"yes", "no"})) {
                  return "--ad-ready takes yes or no, not '" + v + "'";
              }
              o.adReady = v == "yes";
              return {};
          }},
-        {"--ad-result", [&](const std::string& v) -> std::string {
+        {"--ad-result",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"completed", "skipped", "failed"})) {
                  return "--ad-result takes completed, skipped or failed, not '" + v + "'";
              }
              o.adResult = v;
              return {};
          }},
-        {"--network", [&](const std::string& v) -> std::string {
+        {"--network",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"up", "down"})) {
                  return "--network takes up or down, not '" + v + "'";
              }
              o.networkUp = v == "up";
              return {};
          }},
-        {"--sign-in", [&](const std::string& v) -> std::string {
+        {"--sign-in",
+         [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"success", "failure", "cancelled"})) {
                  return "--sign-in takes success, failure or cancelled, not '" + v + "'";
              }

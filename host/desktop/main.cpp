@@ -29,8 +29,8 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

@@ -18,8 +18,8 @@ TEST(Options, DefaultsGiveAWindowedGame)
 TEST(Options, ValuesInBothSpellings)
 {
     const auto r = parseOptions({"--headless", "--frames", "600", "--screenshot=start.png", "--lang", "ja",
-                                 "--stage=26", "--speed", "slow", "--seed", "42", "--network", "down",
-                                 "--ad-ready=no", "--sign-in", "failure", "--mute"});
+                                 "--stage=26", "--speed", "slow", "--seed", "42", "--network", "down", "--ad-ready=no",
+                                 "--sign-in", "failure", "--mute"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 600);
@@ -83,10 +83,18 @@ TEST(Options, BadCommandLinesNameTheProblem)
 TEST(Options, UsageListsEveryOption)
 {
     const std::string text = host::usage("kestomar");
-    for (const char* option : {"--help", "--version", "--verbose", "--lang", "--save-dir", "--res", "--fullscreen",
-                               "--mute", "--seed", "--stage", "--speed", "--headless", "--frames", "--screenshot",
-                               "--ad-ready", "--ad-result", "--network", "--sign-in", "--autoplay",
-                               "--autoplay-until", "--autoplay-from", "--autoplay-draw-every", "--monkey"}) {
+    for (const char* option : {"--help",          "--version",
+                               "--verbose",       "--lang",
+                               "--save-dir",      "--res",
+                               "--fullscreen",    "--mute",
+                               "--seed",          "--stage",
+                               "--speed",         "--headless",
+                               "--frames",        "--screenshot",
+                               "--ad-ready",      "--ad-result",
+                               "--network",       "--sign-in",
+                               "--autoplay",      "--autoplay-until",
+                               "--autoplay-from", "--autoplay-draw-every",
+                               "--monkey"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

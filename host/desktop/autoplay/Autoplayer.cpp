@@ -97,8 +97,9 @@ std::vector<Autoplayer::Task> Autoplayer::campaign(int until, int from)
 }
 
 Autoplayer::Autoplayer(const AutoplayOptions& options)
-    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery, options.drawFrame), m_Input(options.hooks.pressBack),
-      m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until, options.from)), m_CheckedFreshSave(options.from > FirstStage)
+    : m_Options(options), m_Stepper(options.frameTime, options.drawEvery, options.drawFrame),
+      m_Input(options.hooks.pressBack), m_Finger(m_Input, GestureGap), m_Tasks(campaign(options.until, options.from)),
+      m_CheckedFreshSave(options.from > FirstStage)
 {
 }
 
