@@ -25,6 +25,22 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> allowed)
     return false;
 }
 
+// A handler of a whole-number option in [min, max]; its error names the
+// option, what the number is and the range.
+std::function<std::string(const std::string&)> numberOption(std::string name, const char* what, long long min,
+                                                            long long max, std::function<void(long long)> set)
+{
+    return [=](const std::string& v) -> std::string {
+        long long n = 0;
+        if (!parseInt(v, min, max, n)) {
+            return name + " takes " + what + " from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" +
+                   v + "'";
+        }
+        set(n);
+        return {};
+    };
+}
+
 } // namespace
 
 std::string usage(const std::string& program)
@@ -110,23 +126,9 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              return v.empty() ? "--res needs a folder" : "";
          }},
         {"--seed",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 0, UINT32_MAX, n)) {
-                 return "--seed takes a number from 0 to 4294967295, not '" + v + "'";
-             }
-             o.seed = static_cast<uint32_t>(n);
-             return {};
-         }},
+         numberOption("--seed", "a number", 0, UINT32_MAX, [&](long long n) { o.seed = static_cast<uint32_t>(n); })},
         {"--stage",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 27, n)) {
-                 return "--stage takes a stage number from 1 to 27, not '" + v + "'";
-             }
-             o.stage = static_cast<int>(n);
-             return {};
-         }},
+         numberOption("--stage", "a stage number", 1, 27, [&](long long n) { o.stage = static_cast<int>(n); })},
         {"--speed",
          [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"1x", "2x", "slow"})) {
@@ -137,57 +139,26 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              return {};
          }},
         {"--frames",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 100000000, n)) {
-                 return "--frames takes a number from 1 to 100000000, not '" + v + "'";
-             }
-             o.frames = static_cast<int>(n);
-             return {};
-         }},
+         numberOption("--frames", "a number", 1, 100000000, [&](long long n) { o.frames = static_cast<int>(n); })},
         {"--screenshot",
          [&](const std::string& v) -> std::string {
              o.screenshot = v;
              return v.empty() ? "--screenshot needs a file name" : "";
          }},
-        {"--autoplay-until",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 27, n)) {
-                 return "--autoplay-until takes a stage number from 1 to 27, not '" + v + "'";
-             }
-             o.autoplay = true;
-             o.autoplayUntil = static_cast<int>(n);
-             return {};
-         }},
-        {"--autoplay-from",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 25, n)) {
-                 return "--autoplay-from takes a story stage number from 1 to 25, not '" + v + "'";
-             }
-             o.autoplay = true;
-             o.autoplayFrom = static_cast<int>(n);
-             return {};
-         }},
-        {"--autoplay-draw-every",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 1000, n)) {
-                 return "--autoplay-draw-every takes a number from 1 to 1000, not '" + v + "'";
-             }
-             o.autoplayDrawEvery = static_cast<int>(n);
-             return {};
-         }},
-        {"--monkey",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!parseInt(v, 1, 100000000, n)) {
-                 return "--monkey takes a number of events from 1 to 100000000, not '" + v + "'";
-             }
-             o.monkey = static_cast<int>(n);
-             return {};
-         }},
+        {"--autoplay-until", numberOption("--autoplay-until", "a stage number", 1, 27,
+                                          [&](long long n) {
+                                              o.autoplay = true;
+                                              o.autoplayUntil = static_cast<int>(n);
+                                          })},
+        {"--autoplay-from", numberOption("--autoplay-from", "a story stage number", 1, 25,
+                                         [&](long long n) {
+                                             o.autoplay = true;
+                                             o.autoplayFrom = static_cast<int>(n);
+                                         })},
+        {"--autoplay-draw-every", numberOption("--autoplay-draw-every", "a number", 1, 1000,
+                                               [&](long long n) { o.autoplayDrawEvery = static_cast<int>(n); })},
+        {"--monkey", numberOption("--monkey", "a number of events", 1, 100000000,
+                                  [&](long long n) { o.monkey = static_cast<int>(n); })},
         {"--ad-ready",
          [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"yes", "no"})) {

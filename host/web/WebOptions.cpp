@@ -15,6 +15,22 @@ bool readInt(const std::string& text, long long low, long long high, long long& 
     return ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
+// A handler of a whole-number option in [low, high]; its error names the
+// option, what the number is and the range.
+std::function<std::string(const std::string&)> numberOption(std::string name, const char* what, long long low,
+                                                            long long high, std::function<void(long long)> set)
+{
+    return [=](const std::string& v) -> std::string {
+        long long n = 0;
+        if (!readInt(v, low, high, n)) {
+            return name + " takes " + what + " from " + std::to_string(low) + " to " + std::to_string(high) +
+                   ", not '" + v + "'";
+        }
+        set(n);
+        return {};
+    };
+}
+
 std::string oneOf(const std::string& name, const std::string& value, std::initializer_list<const char*> allowed,
                   std::string& out)
 {
@@ -59,43 +75,19 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
              return oneOf("lang", v, {"en", "zh", "ja"}, o.language);
          }},
         {"--seed",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!readInt(v, 0, UINT32_MAX, n)) {
-                 return "seed takes a number from 0 to 4294967295, not '" + v + "'";
-             }
-             o.seed = static_cast<uint32_t>(n);
-             return {};
-         }},
-        {"--autoplay-until",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!readInt(v, 1, 27, n)) {
-                 return "autoplay-until takes a stage number from 1 to 27, not '" + v + "'";
-             }
-             o.autoplay = true;
-             o.autoplayUntil = static_cast<int>(n);
-             return {};
-         }},
-        {"--autoplay-from",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!readInt(v, 1, 25, n)) {
-                 return "autoplay-from takes a story stage number from 1 to 25, not '" + v + "'";
-             }
-             o.autoplay = true;
-             o.autoplayFrom = static_cast<int>(n);
-             return {};
-         }},
-        {"--autoplay-speed",
-         [&](const std::string& v) -> std::string {
-             long long n = 0;
-             if (!readInt(v, 1, 16, n)) {
-                 return "autoplay-speed takes a number from 1 to 16, not '" + v + "'";
-             }
-             o.autoplaySpeed = static_cast<int>(n);
-             return {};
-         }},
+         numberOption("seed", "a number", 0, UINT32_MAX, [&](long long n) { o.seed = static_cast<uint32_t>(n); })},
+        {"--autoplay-until", numberOption("autoplay-until", "a stage number", 1, 27,
+                                          [&](long long n) {
+                                              o.autoplay = true;
+                                              o.autoplayUntil = static_cast<int>(n);
+                                          })},
+        {"--autoplay-from", numberOption("autoplay-from", "a story stage number", 1, 25,
+                                         [&](long long n) {
+                                             o.autoplay = true;
+                                             o.autoplayFrom = static_cast<int>(n);
+                                         })},
+        {"--autoplay-speed", numberOption("autoplay-speed", "a number", 1, 16,
+                                          [&](long long n) { o.autoplaySpeed = static_cast<int>(n); })},
         {"--ad-ready",
          [&](const std::string& v) {
              std::string answer;
