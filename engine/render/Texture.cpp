@@ -8,7 +8,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -165,9 +164,17 @@ bool Texture::isOpaque(const Rect& rect) const
     if (rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
         return false;
     }
-    return coverage(static_cast<int>(std::floor(rect.getMinX())), static_cast<int>(std::floor(rect.getMinY())),
-                    static_cast<int>(std::ceil(rect.getMaxX())),
-                    static_cast<int>(std::ceil(rect.getMaxY()))) == Coverage::Opaque;
+    // A frame from a damaged sheet may lie far outside the texture: clamp
+    // before the cast, which would overflow.
+    const auto edge = [](float v, int limit) {
+        if (!(v > -1.0f)) { // NaN too
+            return -1;
+        }
+        return v < static_cast<float>(limit) + 1.0f ? static_cast<int>(v) : limit + 1;
+    };
+    return coverage(edge(std::floor(rect.getMinX()), m_Width), edge(std::floor(rect.getMinY()), m_Height),
+                    edge(std::ceil(rect.getMaxX()), m_Width),
+                    edge(std::ceil(rect.getMaxY()), m_Height)) == Coverage::Opaque;
 }
 
 std::vector<PicturePart> Texture::partsOf(const Rect& rect) const
@@ -175,6 +182,10 @@ std::vector<PicturePart> Texture::partsOf(const Rect& rect) const
     // Cells this big keep a large picture to a few dozen quads.
     constexpr int Cell = 32;
     std::vector<PicturePart> parts;
+    if (!(rect.getMinX() >= 0.0f && rect.getMinY() >= 0.0f && rect.getMaxX() <= static_cast<float>(m_Width) &&
+          rect.getMaxY() <= static_cast<float>(m_Height))) {
+        return parts;
+    }
     const int left = static_cast<int>(rect.getMinX());
     const int top = static_cast<int>(rect.getMinY());
     const int width = static_cast<int>(rect.size.width);
