@@ -122,7 +122,10 @@ TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysSoAndTheAudioLibraryIsQuiet)
 {
     const fs::path errors = m_Dir / "stderr.txt";
     // An empty ALSA configuration has no device at all; SIGTERM closes the window as a player would.
+    // NOTE: ALSA, which SDL loads and unloads again, leaks its configuration
+    // when it finds no device; leak checks of our own code run elsewhere.
     const std::string command = "env LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa "
+                                "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
                                 "ALSA_CONFIG_PATH=/dev/null timeout --preserve-status -s TERM 3 '" +
                                 std::string(KESTOMAR_PROGRAM) + "' --lang en --save-dir '" + saves() +
                                 "' >/dev/null 2>'" + errors.string() + "'";
