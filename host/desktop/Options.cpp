@@ -27,8 +27,8 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> allowed)
 
 // A handler of a whole-number option in [min, max]; its error names the
 // option, what the number is and the range.
-std::function<std::string(const std::string&)> numberOption(std::string name, const char* what, long long min,
-                                                            long long max, std::function<void(long long)> set)
+std::function<std::string(const std::string&)> numberOption(const std::string& name, const char* what, long long min,
+                                                            long long max, const std::function<void(long long)>& set)
 {
     return [=](const std::string& v) -> std::string {
         long long n = 0;

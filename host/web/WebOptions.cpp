@@ -17,8 +17,8 @@ bool readInt(const std::string& text, long long low, long long high, long long& 
 
 // A handler of a whole-number option in [low, high]; its error names the
 // option, what the number is and the range.
-std::function<std::string(const std::string&)> numberOption(std::string name, const char* what, long long low,
-                                                            long long high, std::function<void(long long)> set)
+std::function<std::string(const std::string&)> numberOption(const std::string& name, const char* what, long long low,
+                                                            long long high, const std::function<void(long long)>& set)
 {
     return [=](const std::string& v) -> std::string {
         long long n = 0;
