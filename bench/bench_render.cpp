@@ -55,6 +55,43 @@ using namespace engine;
 
 namespace {
 
+// A bunny of the sprite benchmarks: where it is and how it moves.
+struct Bunny {
+    float x, y, vx, vy;
+
+    // One frame's move, bouncing off the edges of [0, maxX] x [0, maxY].
+    void step(float maxX, float maxY)
+    {
+        x += vx;
+        y += vy;
+        if (x < 0.0f || x > maxX) {
+            vx = -vx;
+            x += 2.0f * vx;
+        }
+        if (y < 0.0f || y > maxY) {
+            vy = -vy;
+            y += 2.0f * vy;
+        }
+    }
+};
+
+// The same `count` bunnies for every run and target: as the peer does, one
+// to three pixels a frame on each axis, either way.
+std::vector<Bunny> scatterBunnies(int count, float maxX, float maxY)
+{
+    std::vector<Bunny> bunnies;
+    bunnies.reserve(static_cast<size_t>(count));
+    std::mt19937 random(12345);
+    auto unit = [&random] { return static_cast<float>(random() % 10000u) / 10000.0f; };
+    for (int i = 0; i < count; ++i) {
+        Bunny b{unit() * maxX, unit() * maxY, 0.0f, 0.0f};
+        b.vx = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        b.vy = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
+        bunnies.push_back(b);
+    }
+    return bunnies;
+}
+
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 1136;
 constexpr double FrameBudgetMs = 1000.0 / 60.0;
@@ -392,45 +429,28 @@ void BM_Bunnymark(benchmark::State& state)
     }
     const int count = static_cast<int>(state.range(0));
     RefPtr<Node> root(Node::create());
-    struct Bunny {
-        Sprite* sprite;
-        float x, y, vx, vy;
-    };
-    std::vector<Bunny> bunnies;
-    bunnies.reserve(static_cast<size_t>(count));
-    std::mt19937 random(12345);
     const float maxX = ScreenWidth - 32.0f;
     const float maxY = ScreenHeight - 32.0f;
-    for (int i = 0; i < count; ++i) {
+    std::vector<Bunny> bunnies = scatterBunnies(count, maxX, maxY);
+    std::vector<Sprite*> sprites;
+    sprites.reserve(bunnies.size());
+    for (size_t i = 0; i < bunnies.size(); ++i) {
         Sprite* sprite = frameSprite("bunny.png");
         sprite->setAnchorPoint({0, 0});
         root->addChild(sprite);
-        auto unit = [&random] { return static_cast<float>(random() % 10000u) / 10000.0f; };
-        Bunny b{sprite, unit() * maxX, unit() * maxY, 0.0f, 0.0f};
-        // As the peer does: one to three pixels a frame on each axis, either way.
-        b.vx = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
-        b.vy = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
-        bunnies.push_back(b);
+        sprites.push_back(sprite);
     }
     // Presented like the peer's frames: handed on without waiting for each
     // one; the last is read back before the clock stops, so every frame counts.
-    Texture* sheet = bunnies.front().sprite->getTexture();
+    Texture* sheet = sprites.front()->getTexture();
     sheet->setAliasTexParameters();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
-        for (Bunny& b : bunnies) {
-            b.x += b.vx;
-            b.y += b.vy;
-            if (b.x < 0.0f || b.x > maxX) {
-                b.vx = -b.vx;
-                b.x += 2.0f * b.vx;
-            }
-            if (b.y < 0.0f || b.y > maxY) {
-                b.vy = -b.vy;
-                b.y += 2.0f * b.vy;
-            }
-            b.sprite->setPosition(b.x, b.y);
+        for (size_t i = 0; i < bunnies.size(); ++i) {
+            Bunny& b = bunnies[i];
+            b.step(maxX, maxY);
+            sprites[i]->setPosition(b.x, b.y);
         }
         g_Renderer->beginFrame({0.0f, 0.0f, 0.0f, 1.0f});
         root->visit(*g_Renderer, AffineTransform::identity());
@@ -517,20 +537,9 @@ void BM_RawFloor(benchmark::State& state)
         float x, y, u, v;
     };
     std::vector<Corner> vertices(static_cast<size_t>(count) * 4);
-    struct Bunny {
-        float x, y, vx, vy;
-    };
-    std::vector<Bunny> bunnies;
-    std::mt19937 random(12345);
     const float maxX = ScreenWidth - 32.0f;
     const float maxY = ScreenHeight - 32.0f;
-    for (int i = 0; i < count; ++i) {
-        auto unit = [&random] { return static_cast<float>(random() % 10000u) / 10000.0f; };
-        Bunny b{unit() * maxX, unit() * maxY, 0.0f, 0.0f};
-        b.vx = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
-        b.vy = (1.0f + 2.0f * unit()) * (random() % 2 ? 1.0f : -1.0f);
-        bunnies.push_back(b);
-    }
+    std::vector<Bunny> bunnies = scatterBunnies(count, maxX, maxY);
     sheet->setAliasTexParameters();
     glViewport(0, 0, ScreenWidth, ScreenHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -553,16 +562,7 @@ void BM_RawFloor(benchmark::State& state)
     for (auto _ : state) {
         for (size_t i = 0; i < bunnies.size(); ++i) {
             Bunny& b = bunnies[i];
-            b.x += b.vx;
-            b.y += b.vy;
-            if (b.x < 0.0f || b.x > maxX) {
-                b.vx = -b.vx;
-                b.x += 2.0f * b.vx;
-            }
-            if (b.y < 0.0f || b.y > maxY) {
-                b.vy = -b.vy;
-                b.y += 2.0f * b.vy;
-            }
+            b.step(maxX, maxY);
             Corner* q = &vertices[i * 4];
             q[0] = {b.x, b.y, u0, v1};
             q[1] = {b.x + size, b.y, u1, v1};
