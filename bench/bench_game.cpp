@@ -64,6 +64,7 @@ struct Options {
     bool window = false;
     bool perSecond = false;
     bool traceAllocations = false;
+    std::string picture;
 };
 
 const char* const Usage =
@@ -74,7 +75,8 @@ const char* const Usage =
     "  --seconds S     seconds of play measured (default 30; the stage may end sooner)\n"
     "  --window        draw into an SDL window instead of the offscreen surface\n"
     "  --per-second    also print one line per second of play (to find quiet and busy stretches)\n"
-    "  --trace-allocations  print a backtrace of every allocation of the program in the measured frames\n";
+    "  --trace-allocations  print a backtrace of every allocation of the program in the measured frames\n"
+    "  --picture PATH  save the last measured frame as a PNG (to compare pictures between builds)\n";
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -100,6 +102,8 @@ bool parse(int argc, char** argv, Options& options)
             options.perSecond = true;
         } else if (arg == "--trace-allocations") {
             options.traceAllocations = true;
+        } else if (arg == "--picture" && hasValue) {
+            options.picture = argv[++i];
         } else if (arg == "--stage" && number(value) && value >= 1.0 && value <= 27.0) {
             options.stage = static_cast<int>(value);
         } else if (arg == "--seed" && number(value)) {
@@ -381,7 +385,11 @@ int main(int argc, char** argv)
         current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
         current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
         frames.push_back(current);
-        return playSeconds < options.skip + options.seconds;
+        const bool more = playSeconds < options.skip + options.seconds;
+        if (!more && !options.picture.empty() && !renderer.savePNG(options.picture)) {
+            std::fprintf(stderr, "bench_game: could not write %s\n", options.picture.c_str());
+        }
+        return more;
     };
     const int status = autoplay::runAutoplay(play);
 

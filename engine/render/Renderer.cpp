@@ -142,7 +142,7 @@ struct Program {
 };
 
 struct DrawCommand {
-    GLuint texture = 0;
+    const Texture* texture = nullptr;
     BlendFunc blend;
     size_t first = 0;
     size_t count = 0;
@@ -203,6 +203,7 @@ struct Renderer::Impl {
 
     const Program* usedProgram = nullptr;
     GLuint boundTexture = 0;
+    bool boundNearest = false;
     BlendFunc blend;
 
     // A surface without a stencil buffer draws much faster on Mesa's software
@@ -234,6 +235,29 @@ struct Renderer::Impl {
     {
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
         boundTexture = name;
+    }
+
+    // Switches the bound (linearly filtered) texture to nearest sampling and back.
+    void setNearest(bool nearest)
+    {
+        if (nearest == boundNearest) {
+            return;
+        }
+        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter));
+        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter));
+        boundNearest = nearest;
+    }
+
+    // Quads [first, first + count) of the buffer, in draws llvmpipe keeps whole.
+    void drawElements(size_t first, size_t count)
+    {
+        for (size_t done = 0; done < count; done += QuadsPerDraw) {
+            const size_t n = std::min(QuadsPerDraw, count - done);
+            const auto offset = static_cast<uintptr_t>((first + done) * 6 * indexSize);
+            GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), indexType,
+                                    reinterpret_cast<const void*>(offset)));
+        }
     }
 
     void releaseLayer()
@@ -450,6 +474,8 @@ bool Renderer::init()
     if (!impl.white) {
         return false;
     }
+    // One texel looks the same however it is sampled; nearest is the cheaper way.
+    impl.white->setAliasTexParameters();
     // llvmpipe chooses its 2D path when a frame's first clear starts it, from
     // state that a fresh context has only after its first draw. One draw that
     // covers nothing makes the first frame take the same path as the rest,
@@ -620,9 +646,11 @@ QuadVertices* Renderer::allocateQuads(const Texture* texture, size_t count, cons
     if (impl.quadCount + count > impl.capacity) {
         flush();
     }
-    const GLuint name = texture ? texture->getName() : impl.white->getName();
-    if (impl.commands.empty() || impl.commands.back().texture != name || !(impl.commands.back().blend == blend)) {
-        impl.commands.push_back({name, blend, impl.quadCount, 0});
+    if (!texture) {
+        texture = impl.white.get();
+    }
+    if (impl.commands.empty() || impl.commands.back().texture != texture || !(impl.commands.back().blend == blend)) {
+        impl.commands.push_back({texture, blend, impl.quadCount, 0});
     }
     impl.commands.back().count += count;
     QuadVertices* out = &impl.quads[impl.quadCount];
@@ -713,6 +741,45 @@ bool allOpaqueWhite(const QuadVertices* quads, size_t count)
     return true;
 }
 
+// Design units to surface pixels: pixel = design * scale + origin.
+struct PixelGrid {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+};
+
+// Well inside llvmpipe's 1/256 pixel snapping and its 8-bit filter weights.
+constexpr float ExactTolerance = 1.0f / 1024.0f;
+
+bool onWhole(float value)
+{
+    return std::fabs(value - std::round(value)) <= ExactTolerance;
+}
+
+bool sameLength(float a, float b)
+{
+    return std::fabs(std::fabs(a) - std::fabs(b)) <= ExactTolerance;
+}
+
+// Whether the quad is an unrotated rectangle on whole pixels whose texels
+// map one to one onto them (mirrored is fine).
+bool isTexelExact(const QuadVertices& q, const Texture& texture, const PixelGrid& grid)
+{
+    if (q.bl.position.y != q.br.position.y || q.tl.position.y != q.tr.position.y ||
+        q.bl.position.x != q.tl.position.x || q.br.position.x != q.tr.position.x || q.bl.u != q.tl.u ||
+        q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) {
+        return false;
+    }
+    const auto texW = static_cast<float>(texture.getPixelsWide());
+    const auto texH = static_cast<float>(texture.getPixelsHigh());
+    const float width = (q.br.position.x - q.bl.position.x) * grid.scaleX;
+    const float height = (q.tl.position.y - q.bl.position.y) * grid.scaleY;
+    return width != 0.0f && height != 0.0f && sameLength(width, (q.br.u - q.bl.u) * texW) &&
+           sameLength(height, (q.tl.v - q.bl.v) * texH) && onWhole(q.bl.position.x * grid.scaleX + grid.originX) &&
+           onWhole(q.bl.position.y * grid.scaleY + grid.originY) && onWhole(q.bl.u * texW) && onWhole(q.bl.v * texH);
+}
+
 } // namespace
 
 void Renderer::flush()
@@ -742,23 +809,41 @@ void Renderer::flush()
         impl.use(impl.alphaTest);
         GL_CHECK(glUniform1f(impl.alphaTest.threshold, impl.clips.back().alphaThreshold));
     }
+    const PixelRect view = toPixels(m_Viewport);
+    const PixelGrid grid{m_DesignSize.width > 0.0f ? static_cast<float>(view.width) / m_DesignSize.width : 0.0f,
+                         m_DesignSize.height > 0.0f ? static_cast<float>(view.height) / m_DesignSize.height : 0.0f,
+                         static_cast<float>(view.x), static_cast<float>(view.y)};
     for (const DrawCommand& command : impl.commands) {
         if (!alphaTest) {
             impl.use(allOpaqueWhite(&impl.quads[command.first], command.count) ? impl.plain : impl.normal);
         }
-        if (command.texture != impl.boundTexture) {
-            impl.bindTexture(command.texture);
+        const GLuint name = command.texture->getName();
+        if (name != impl.boundTexture) {
+            impl.bindTexture(name);
         }
         if (!(command.blend == impl.blend)) {
             GL_CHECK(glBlendFunc(command.blend.src, command.blend.dst));
             impl.blend = command.blend;
         }
-        for (size_t done = 0; done < command.count; done += QuadsPerDraw) {
-            const size_t n = std::min(QuadsPerDraw, command.count - done);
-            const auto offset = static_cast<uintptr_t>((command.first + done) * 6 * impl.indexSize);
-            GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), impl.indexType,
-                                    reinterpret_cast<const void*>(offset)));
+        // A filtered picture shown texel for texel samples each texel at its
+        // centre, where linear filtering gives the texel itself: such runs are
+        // drawn with nearest sampling, which the software rasteriser does
+        // faster, and the picture does not change.
+        const bool filtered = command.texture->isAntiAliased();
+        const QuadVertices* quads = &impl.quads[command.first];
+        for (size_t done = 0; done < command.count;) {
+            const bool exact = filtered && isTexelExact(quads[done], *command.texture, grid);
+            size_t end = done + 1;
+            while (end < command.count && (!filtered || isTexelExact(quads[end], *command.texture, grid) == exact)) {
+                ++end;
+            }
+            if (filtered) {
+                impl.setNearest(exact);
+            }
+            impl.drawElements(command.first + done, end - done);
+            done = end;
         }
+        impl.setNearest(false);
         ++m_DrawCalls;
         m_QuadsDrawn += static_cast<uint32_t>(command.count);
     }

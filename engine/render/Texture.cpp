@@ -123,6 +123,7 @@ bool Texture::upload(uint8_t* pixels, int width, int height)
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
+    m_AntiAliased = true;
     m_Width = width;
     m_Height = height;
     return true;
@@ -238,11 +239,13 @@ void setFilter(uint32_t name, GLint filter)
 void Texture::setAntiAliasTexParameters()
 {
     setFilter(m_Name, GL_LINEAR);
+    m_AntiAliased = true;
 }
 
 void Texture::setAliasTexParameters()
 {
     setFilter(m_Name, GL_NEAREST);
+    m_AntiAliased = false;
 }
 
 } // namespace engine

@@ -55,6 +55,7 @@ public:
     // Linear filtering (the default) for scaled art, nearest for pixel-exact tests and fonts.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
+    bool isAntiAliased() const { return m_AntiAliased; }
 
 private:
     Texture() = default;
@@ -62,6 +63,7 @@ private:
     bool upload(uint8_t* pixels, int width, int height);
 
     uint32_t m_Name = 0;
+    bool m_AntiAliased = true;
     int m_Width = 0;
     int m_Height = 0;
     std::string m_Path;
