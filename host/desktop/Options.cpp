@@ -68,7 +68,8 @@ Options:
 
 Running without a display:
   --headless             no window: an offscreen surface, fixed 1/60 s steps
-  --frames N             headless: stop after N frames (1-100000000)
+  --frames N             headless: stop after N frames (1-100000000); with
+                         --autoplay, the player stops there
   --screenshot FILE      headless: save the last frame as PNG
   --autoplay             headless: a built-in player plays the campaign
   --autoplay-until N     headless: the built-in player stops after stage N
@@ -231,6 +232,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         result.error = "--frames, --screenshot, --autoplay and --monkey need --headless";
     } else if (o.autoplay && o.monkey > 0) {
         result.error = "--autoplay and --monkey cannot run together";
+    } else if (o.monkey > 0 && o.frames > 0) {
+        result.error = "--monkey N runs N events; --frames does not apply to it";
     } else if (speedGiven && o.stage == 0) {
         result.error = "--speed chooses the speed of --stage N; give --stage too";
     }

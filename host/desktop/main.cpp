@@ -150,7 +150,15 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
         play.from = options.autoplayFrom;
         play.drawEvery = options.autoplayDrawEvery;
         play.hooks = hooks;
-        return autoplay::runAutoplay(play);
+        int framesLeft = options.frames;
+        if (framesLeft > 0) {
+            play.afterFrame = [&framesLeft](bool) { return --framesLeft > 0; };
+        }
+        const int status = autoplay::runAutoplay(play);
+        if (options.frames > 0 && framesLeft == 0) {
+            std::printf("autoplay: stopped after %d frames (--frames)\n", options.frames);
+        }
+        return status;
     }
     autoplay::MonkeyOptions monkey;
     monkey.events = options.monkey;

@@ -69,6 +69,7 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--network", "sideways"}, "--network takes up or down"},
         {{"--monkey", "100"}, "need --headless"},
         {{"--headless", "--autoplay", "--monkey", "5"}, "cannot run together"},
+        {{"--headless", "--monkey", "5", "--frames", "10"}, "--frames does not apply to it"},
         {{"--headless", "--autoplay-until", "30"}, "--autoplay-until takes a stage number"},
         {{"--headless", "--autoplay-from", "26"}, "--autoplay-from takes a story stage number"},
         {{"--headless", "--autoplay", "--autoplay-draw-every", "0"}, "--autoplay-draw-every takes a number"},

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 struct Outcome {
     int status = -1;
     std::string errors;
+    std::string output;
 };
 
 class ProgramTest : public testing::Test {
@@ -43,14 +44,17 @@ protected:
     Outcome run(const std::string& arguments) const
     {
         const fs::path errors = m_Dir / "stderr.txt";
+        const fs::path output = m_Dir / "stdout.txt";
         const std::string command = "env LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy '" + std::string(KESTOMAR_PROGRAM) +
-                                    "' --headless --save-dir '" + saves() + "' " + arguments + " >/dev/null 2>'" +
-                                    errors.string() + "'";
+                                    "' --headless --save-dir '" + saves() + "' " + arguments + " >'" + output.string() +
+                                    "' 2>'" + errors.string() + "'";
         Outcome result;
         const int status = std::system(command.c_str());
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(errors);
         result.errors.assign(std::istreambuf_iterator<char>(in), {});
+        std::ifstream out(output);
+        result.output.assign(std::istreambuf_iterator<char>(out), {});
         return result;
     }
     std::string saves() const { return (m_Dir / "saves").string(); }
@@ -67,6 +71,15 @@ TEST_F(ProgramTest, ADamagedSaveIsReportedOnStandardErrorWithoutVerbose)
               std::string::npos)
         << r.errors;
     EXPECT_EQ(r.errors.find("[D]"), std::string::npos) << "no debug lines without --verbose";
+}
+
+TEST_F(ProgramTest, FramesStopTheBuiltInPlayerAndSaySo)
+{
+    // The first stage takes about 2,900 frames, so stopping after 120 ends before any result.
+    const Outcome r = run("--autoplay --frames 120");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("autoplay: stopped after 120 frames"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" won "), std::string::npos) << r.output;
 }
 
 TEST_F(ProgramTest, ADamagedSheetIsReportedOnStandardErrorWithoutVerbose)
