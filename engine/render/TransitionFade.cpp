@@ -106,6 +106,11 @@ void TransitionFade::onExit()
 
 void TransitionFade::cleanup()
 {
+    // Dropped before the swap: the incoming scene never ran, but was built
+    // with its actions started.
+    if (!m_Swapped) {
+        m_InScene->cleanup();
+    }
     m_Cover->cleanup();
     Scene::cleanup();
 }
