@@ -1,6 +1,6 @@
+#include "engine/director/Director.h"
 #include "engine/actions/Delay.h"
 #include "engine/actions/Repeat.h"
-#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/TransitionFade.h"
 #include "engine/scene/Layer.h"
