@@ -15,16 +15,10 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
     if (scene == nullptr) {
         return nullptr;
     }
-    auto* transition = new TransitionFade();
-    if (!transition->Scene::init()) {
-        delete transition;
-        return nullptr;
+    TransitionFade* transition = createCovering(duration, color);
+    if (transition != nullptr) {
+        transition->m_InScene = scene;
     }
-    transition->m_Duration = std::max(duration, 0.0f);
-    transition->m_InScene = scene;
-    const Size size = Director::getInstance()->getVisibleSize();
-    transition->m_Cover = LayerColor::create(Color4B{color.r, color.g, color.b, 0}, size.width, size.height);
-    transition->autorelease();
     return transition;
 }
 
@@ -34,13 +28,21 @@ TransitionFade* TransitionFade::create(float duration, std::function<Scene*()> m
     if (!makeScene) {
         return nullptr;
     }
+    TransitionFade* transition = createCovering(duration, color);
+    if (transition != nullptr) {
+        transition->m_MakeInScene = std::move(makeScene);
+    }
+    return transition;
+}
+
+TransitionFade* TransitionFade::createCovering(float duration, const Color3B& color)
+{
     auto* transition = new TransitionFade();
     if (!transition->Scene::init()) {
         delete transition;
         return nullptr;
     }
     transition->m_Duration = std::max(duration, 0.0f);
-    transition->m_MakeInScene = std::move(makeScene);
     const Size size = Director::getInstance()->getVisibleSize();
     transition->m_Cover = LayerColor::create(Color4B{color.r, color.g, color.b, 0}, size.width, size.height);
     transition->autorelease();

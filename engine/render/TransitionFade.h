@@ -40,6 +40,8 @@ protected:
     TransitionFade() = default;
 
 private:
+    // The transition with its cover, and no scene yet.
+    static TransitionFade* createCovering(float duration, const Color3B& color);
     void swapScenes();
     void enterBuiltScene();
     void finish();
