@@ -108,11 +108,10 @@ void BuyBuffPage::challenge(engine::Ref* /*sender*/)
     m_StageInfo->createStageData();
     StatusManager::getInstance()->save();
 
-    if (engine::Scene* game = GameLayer::createScene(stage)) {
-        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(FadeTime, game));
-    } else {
-        engine::log("BuyBuffPage::challenge no play scene for stage %d", stage->sn);
-    }
+    // Built at half-way, when the menu's pictures are gone: the menu page and
+    // the play pages together made the peak of memory.
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(FadeTime, [stage] { return GameLayer::createScene(stage); }));
     AnalyticsEvents::challengeTimes(stage->sn, StatusManager::getInstance()->getSpeedMode());
 }
 

@@ -148,7 +148,8 @@ void EndLayer::exit()
         status->setEndPlayed(true);
         Native::googleUnlockAchievement(Native::getAchievementId(Native::AchievementFamily::EndingSeen));
     }
-    engine::Scene* next =
-        StageListLayer::createScene(false, false, StageManager::getInstance()->getFirstStage(), true, false, firstTime);
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+    // Built after half the fade, once the ending's pictures are gone.
+    Stage* first = StageManager::getInstance()->getFirstStage();
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(
+        0.8f, [first, firstTime] { return StageListLayer::createScene(false, false, first, true, false, firstTime); }));
 }

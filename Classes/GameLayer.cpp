@@ -156,10 +156,7 @@ void GameLayer::loadSheets()
     std::snprintf(scene, sizeof scene, "res/scene/area%d/scene_%d.plist", area, area);
     sheets.emplace_back(scene);
     sheets.insert(sheets.end(), NpcSheets.begin(), NpcSheets.end());
-    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : sheets) {
-        m_Sheets.push_back(cache->leaseSheet(sheet));
-    }
+    m_Sheets = engine::SpriteFrameCache::getInstance()->leaseSheets(sheets);
 }
 
 void GameLayer::registerListeners()

@@ -11,6 +11,7 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,10 @@ private:
     void walkInHero();
     // The black layer at the front, fully transparent, for an advertisement or a reload.
     engine::LayerColor* addBlackOut();
-    void leaveFor(engine::Scene* next, float fade);
-    engine::Scene* stageListFor(ExitType type, bool adBuffGranted) const;
+    // The next screen is built after half the fade, once this one and its
+    // pages are gone.
+    void leaveFor(std::function<engine::Scene*()> makeNext, float fade);
+    std::function<engine::Scene*()> stageListFor(ExitType type, bool adBuffGranted) const;
     void unlockAfterStop();
     void unlockAfterWin(int stars);
     void halt(bool withSound);

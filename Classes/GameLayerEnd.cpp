@@ -264,9 +264,8 @@ void GameLayer::showAd(ExitType type)
     }
     engine::log("isUnityAdsReady return false in game");
     if (!Native::isNetworkAvailable()) {
-        leaveFor(
-            StageListLayer::createScene(false, true, m_NextStage != nullptr ? m_NextStage : m_Stage, true, true, false),
-            SceneFade);
+        Stage* stage = m_NextStage != nullptr ? m_NextStage : m_Stage;
+        leaveFor([stage] { return StageListLayer::createScene(false, true, stage, true, true, false); }, SceneFade);
         return;
     }
     Bag::getInstance()->pack("no_more_ad", true);
@@ -311,24 +310,26 @@ void GameLayer::didUnityAdsFinish(UnityAdsAdapterResult result)
     }));
 }
 
-engine::Scene* GameLayer::stageListFor(ExitType type, bool adBuffGranted) const
+std::function<engine::Scene*()> GameLayer::stageListFor(ExitType type, bool adBuffGranted) const
 {
     Stage* stage = m_NextStage != nullptr ? m_NextStage : m_Stage;
     if (type == AfterVictory && StageManager::getInstance()->isFinalStage(m_Stage) &&
         !StatusManager::getInstance()->isEndPlayed()) {
-        return EndLayer::createScene();
+        return [] { return EndLayer::createScene(); };
     }
     const bool buffPage = type == WatchAdRetry;
-    return StageListLayer::createScene(buffPage && adBuffGranted, buffPage, stage, true, false, false);
+    const bool adBuff = buffPage && adBuffGranted;
+    return
+        [stage, buffPage, adBuff] { return StageListLayer::createScene(adBuff, buffPage, stage, true, false, false); };
 }
 
-void GameLayer::leaveFor(engine::Scene* next, float fade)
+void GameLayer::leaveFor(std::function<engine::Scene*()> makeNext, float fade)
 {
-    if (m_Leaving || next == nullptr) {
+    if (m_Leaving || !makeNext) {
         return;
     }
     m_Leaving = true;
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(fade, next));
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(fade, std::move(makeNext)));
 }
 
 void GameLayer::exitWithoutAd(ExitType type)

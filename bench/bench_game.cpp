@@ -64,7 +64,8 @@ struct Options {
     bool window = false;
     bool perSecond = false;
     bool traceAllocations = false;
-    std::string picture;
+    bool memory = false;
+    std::string screenshot;
 };
 
 const char* const Usage =
@@ -76,7 +77,8 @@ const char* const Usage =
     "  --window        draw into an SDL window instead of the offscreen surface\n"
     "  --per-second    also print one line per second of play (to find quiet and busy stretches)\n"
     "  --trace-allocations  print a backtrace of every allocation of the program in the measured frames\n"
-    "  --picture PATH  save the last measured frame as a PNG (to compare pictures between builds)\n";
+    "  --memory        print the resident memory each time its peak grows, with the textures cached then\n"
+    "  --screenshot F  save the last frame drawn as PNG (to compare pictures between builds)\n";
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -100,10 +102,12 @@ bool parse(int argc, char** argv, Options& options)
             options.window = true;
         } else if (arg == "--per-second") {
             options.perSecond = true;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--memory") {
+            options.memory = true;
         } else if (arg == "--trace-allocations") {
             options.traceAllocations = true;
-        } else if (arg == "--picture" && hasValue) {
-            options.picture = argv[++i];
         } else if (arg == "--stage" && number(value) && value >= 1.0 && value <= 27.0) {
             options.stage = static_cast<int>(value);
         } else if (arg == "--seed" && number(value)) {
@@ -246,6 +250,39 @@ void printMemory()
     });
 }
 
+// Peak and current resident memory in MiB, from /proc/self/status.
+std::pair<double, double> residentMemory()
+{
+    double peak = 0.0;
+    double now = 0.0;
+    if (FILE* file = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file)) {
+            double kib = 0.0;
+            if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) {
+                peak = kib / 1024.0;
+            } else if (std::sscanf(line, "VmRSS: %lf kB", &kib) == 1) {
+                now = kib / 1024.0;
+            }
+        }
+        std::fclose(file);
+    }
+    return {peak, now};
+}
+
+// One line when the peak has grown by a MiB or more since the last line.
+void reportPeakGrowth(const char* when, double& lastPeak)
+{
+    const auto [peak, now] = residentMemory();
+    if (peak < lastPeak + 1.0) {
+        return;
+    }
+    lastPeak = peak;
+    const engine::TextureCache* textures = engine::TextureCache::getInstance();
+    std::printf("  memory %s: peak %.1f MiB, now %.1f, %zu textures of %.1f MiB\n", when, peak, now,
+                textures->getTextureCount(), static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0));
+}
+
 fs::path assetRoot()
 {
     return fs::path(KESTOMAR_BUILD_ROOT);
@@ -329,9 +366,17 @@ int main(int argc, char** argv)
     if (window) {
         window->updateViewMapping();
     }
+    double lastPeak = 0.0;
+    if (options.memory) {
+        reportPeakGrowth("before the game", lastPeak);
+    }
     app.applicationDidFinishLaunching();
     openBuffPage(options.stage);
     director->mainLoop(AppDelegate::ForegroundInterval);
+    if (options.memory) {
+        reportPeakGrowth("on the buff page", lastPeak);
+    }
+    int frameNumber = 0;
 
     std::vector<Frame> frames;
     frames.reserve(static_cast<size_t>((options.seconds + 1.0) * 60.0));
@@ -367,6 +412,12 @@ int main(int argc, char** argv)
         const double cpuEnd = cpuSeconds();
         const probe::Counts countsEnd = probe::counts();
         probe::watchThisThread(false);
+        ++frameNumber;
+        if (options.memory) {
+            char when[64];
+            std::snprintf(when, sizeof when, "after frame %d (%s)", frameNumber, playing ? "playing" : "not playing");
+            reportPeakGrowth(when, lastPeak);
+        }
         if (!playing) {
             return true;
         }
@@ -385,14 +436,13 @@ int main(int argc, char** argv)
         current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
         current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
         frames.push_back(current);
-        const bool more = playSeconds < options.skip + options.seconds;
-        if (!more && !options.picture.empty() && !renderer.savePNG(options.picture)) {
-            std::fprintf(stderr, "bench_game: could not write %s\n", options.picture.c_str());
-        }
-        return more;
+        return playSeconds < options.skip + options.seconds;
     };
     const int status = autoplay::runAutoplay(play);
 
+    if (!options.screenshot.empty() && !renderer.savePNG(options.screenshot)) {
+        std::fprintf(stderr, "bench_game: could not write the screenshot %s\n", options.screenshot.c_str());
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     char title[160];

@@ -74,6 +74,12 @@ void Director::replaceScene(Scene* scene)
     if (scene == nullptr || m_Ended) {
         return;
     }
+    // A scene replaced before it ever ran was built with its actions and
+    // timers already started; they hold its nodes (and their textures) until
+    // it is cleaned up.
+    if (m_NextScene && m_NextScene.get() != scene && !m_NextSceneEntered) {
+        m_NextScene->cleanup();
+    }
     m_NextScene = scene;
     m_NextSceneEntered = false;
 }

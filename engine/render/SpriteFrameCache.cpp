@@ -104,6 +104,29 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+struct PageSize {
+    std::string texture;
+    float texels = 0.0f;
+};
+
+// The page a sheet names and its size, from the sheet's metadata; nothing
+// for a sheet that cannot be read, which loading it will report.
+std::optional<PageSize> pageOfSheet(const std::string& plist)
+{
+    const std::string text = FileUtils::getInstance().getStringFromFile(plist);
+    pugi::xml_document document;
+    if (text.empty() || !document.load_buffer(text.data(), text.size())) {
+        return std::nullopt;
+    }
+    const pugi::xml_node metadata = dictValue(document.child("plist").child("dict"), "metadata");
+    const std::string textureName = dictValue(metadata, "textureFileName").child_value();
+    const auto size = parseNumbers(dictValue(metadata, "size").child_value(), 2);
+    if (textureName.empty() || !size) {
+        return std::nullopt;
+    }
+    return PageSize{folderOf(plist) + textureName, (*size)[0] * (*size)[1]};
+}
+
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance()
@@ -138,6 +161,35 @@ SpriteFrameCache::SheetLease SpriteFrameCache::leaseSheet(const std::string& pli
     }
     ++sheet->users;
     return {plist, sheet->id};
+}
+
+std::vector<SpriteFrameCache::SheetLease> SpriteFrameCache::leaseSheets(const std::vector<std::string>& plists)
+{
+    std::vector<PageSize> pages;
+    for (const std::string& plist : plists) {
+        if (m_Sheets.count(plist) != 0) {
+            continue;
+        }
+        if (std::optional<PageSize> page = pageOfSheet(plist)) {
+            pages.push_back(std::move(*page));
+        }
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const PageSize& a, const PageSize& b) { return a.texels > b.texels; });
+    // Held here until the sheets below take them.
+    std::vector<RefPtr<Texture>> loaded;
+    TextureCache* textures = TextureCache::getInstance();
+    for (const PageSize& page : pages) {
+        if (Texture* texture = textures->addImage(page.texture)) {
+            loaded.emplace_back(texture);
+        }
+    }
+    std::vector<SheetLease> leases;
+    leases.reserve(plists.size());
+    for (const std::string& plist : plists) {
+        leases.push_back(leaseSheet(plist));
+    }
+    return leases;
 }
 
 int SpriteFrameCache::getSheetUserCount(const std::string& plist) const

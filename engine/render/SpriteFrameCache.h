@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -55,6 +56,10 @@ public:
     // Loads the sheet as addSpriteFramesWithFile does and counts one user of
     // it; an empty lease when it cannot be loaded.
     [[nodiscard]] SheetLease leaseSheet(const std::string& plist);
+    // Leases a screen's sheets at once, loading their pages largest first: a
+    // page is decoded whole before the driver copies it, so loading holds the
+    // pages already loaded plus two copies of the one being loaded.
+    [[nodiscard]] std::vector<SheetLease> leaseSheets(const std::vector<std::string>& plists);
     // The leases alive on the sheet.
     int getSheetUserCount(const std::string& plist) const;
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/TextureCache.h"
 
 #include <algorithm>
 
@@ -14,13 +15,34 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
     if (scene == nullptr) {
         return nullptr;
     }
+    TransitionFade* transition = createCovering(duration, color);
+    if (transition != nullptr) {
+        transition->m_InScene = scene;
+    }
+    return transition;
+}
+
+TransitionFade* TransitionFade::create(float duration, std::function<Scene*()> makeScene, const Color3B& color)
+{
+    ENGINE_ASSERT(makeScene != nullptr);
+    if (!makeScene) {
+        return nullptr;
+    }
+    TransitionFade* transition = createCovering(duration, color);
+    if (transition != nullptr) {
+        transition->m_MakeInScene = std::move(makeScene);
+    }
+    return transition;
+}
+
+TransitionFade* TransitionFade::createCovering(float duration, const Color3B& color)
+{
     auto* transition = new TransitionFade();
     if (!transition->Scene::init()) {
         delete transition;
         return nullptr;
     }
     transition->m_Duration = std::max(duration, 0.0f);
-    transition->m_InScene = scene;
     const Size size = Director::getInstance()->getVisibleSize();
     transition->m_Cover = LayerColor::create(Color4B{color.r, color.g, color.b, 0}, size.width, size.height);
     transition->autorelease();
@@ -49,6 +71,9 @@ void TransitionFade::update(float dt)
     if (m_Finished) {
         return;
     }
+    if (m_Swapped && m_MakeInScene) {
+        enterBuiltScene();
+    }
     m_Elapsed += dt;
     const double half = m_Duration * 0.5;
     constexpr double Epsilon = 1e-6;
@@ -74,11 +99,33 @@ void TransitionFade::swapScenes()
         m_OutScene->cleanup();
         m_OutScene.reset();
     }
+    // Nothing draws the outgoing scene any more: the pictures only it showed
+    // leave the driver.
+    TextureCache::getInstance()->removeUnusedTextures();
+    // NOTE: the driver lets a deleted texture go only when the next draw
+    // binds another in its place, so a scene built by the factory waits for
+    // the next frame: this one draws the cover alone, fully black by now.
+    if (!m_MakeInScene) {
+        m_InScene->onEnter();
+    }
+}
+
+void TransitionFade::enterBuiltScene()
+{
+    m_InScene = m_MakeInScene();
+    m_MakeInScene = nullptr;
+    if (!m_InScene) {
+        logAt(LogLevel::Error, "TransitionFade: the incoming scene could not be built");
+        m_InScene = Scene::create();
+    }
     m_InScene->onEnter();
 }
 
 void TransitionFade::finish()
 {
+    if (m_MakeInScene) {
+        enterBuiltScene();
+    }
     m_Finished = true;
     unscheduleUpdate();
     m_InScene->onEnterTransitionDidFinish();
@@ -93,7 +140,7 @@ void TransitionFade::onExit()
             m_OutScene->onExit();
         }
         m_OutScene->cleanup();
-    } else if (m_Swapped && !m_Finished && m_InScene->isRunning()) {
+    } else if (m_Swapped && !m_Finished && m_InScene && m_InScene->isRunning()) {
         m_InScene->onExit();
         m_InScene->cleanup();
     }
@@ -106,6 +153,11 @@ void TransitionFade::onExit()
 
 void TransitionFade::cleanup()
 {
+    // Dropped before the swap: the incoming scene never ran, but was built
+    // with its actions started.
+    if (!m_Swapped && m_InScene) {
+        m_InScene->cleanup();
+    }
     m_Cover->cleanup();
     Scene::cleanup();
 }
@@ -114,7 +166,7 @@ void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentTran
 {
     if (m_OutScene && !m_Swapped) {
         m_OutScene->visit(renderer, parentTransform);
-    } else if (m_Swapped) {
+    } else if (m_Swapped && m_InScene) {
         m_InScene->visit(renderer, parentTransform);
     }
     m_Cover->visit(renderer, parentTransform);

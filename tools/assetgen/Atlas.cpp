@@ -91,7 +91,8 @@ private:
 };
 
 struct PageState {
-    MaxRects packer{PageLimit, PageLimit};
+    explicit PageState(int width = PageLimit, int height = PageLimit) : packer(width, height) {}
+    MaxRects packer;
     Page page;
 };
 
@@ -137,6 +138,58 @@ long sheetArea(const Sheet& sheet)
     for (const auto& f : sheet.frames)
         area += long(frameWidth(f) + 2 * Padding) * long(frameHeight(f) + 2 * Padding);
     return area;
+}
+
+// The sheets of a page, in the order they were placed.
+std::vector<size_t> sheetsOnPage(const Page& page)
+{
+    std::vector<size_t> order;
+    for (const Placement& p : page.placements)
+        if (std::find(order.begin(), order.end(), p.sheet) == order.end())
+            order.push_back(p.sheet);
+    return order;
+}
+
+bool placeAll(PageState& state, const std::vector<Sheet>& sheets, const std::vector<size_t>& order)
+{
+    for (size_t sheetIndex : order)
+        if (!tryPlace(state, sheets[sheetIndex], sheetIndex))
+            return false;
+    return true;
+}
+
+// Packs the page's sheets again into the smallest area that holds them: the
+// driver keeps every texel of a page, used or not, while a screen shows it.
+void shrinkPage(PageState& state, const std::vector<Sheet>& sheets)
+{
+    const std::vector<size_t> order = sheetsOnPage(state.page);
+    const std::string path = state.page.path;
+    long bestArea = long(state.page.width) * long(state.page.height);
+    for (int width = PageLimit; width >= 64; width -= 64) {
+        PageState tallest(width, PageLimit);
+        if (!placeAll(tallest, sheets, order))
+            break;
+        // The lowest height that still holds every frame; a fit at one height
+        // almost always means a fit above it, and the result is checked anyway.
+        int low = 0, high = (tallest.page.height + 3) / 4;
+        PageState best = std::move(tallest);
+        while (low + 1 < high) {
+            const int middle = (low + high) / 2;
+            PageState trial(width, middle * 4);
+            if (placeAll(trial, sheets, order)) {
+                high = middle;
+                best = std::move(trial);
+            } else {
+                low = middle;
+            }
+        }
+        const long area = long((best.page.width + 3) / 4 * 4) * long((best.page.height + 3) / 4 * 4);
+        if (area < bestArea) {
+            bestArea = area;
+            state = std::move(best);
+        }
+    }
+    state.page.path = path;
 }
 
 std::string relativePath(const std::string& from, const std::string& to)
@@ -221,6 +274,7 @@ bool packSheets(const std::vector<Sheet>& sheets, std::vector<Page>& pages, std:
             pageOfSheet[sheetIndex] = pages.size() + states.size() - 1;
         }
         for (auto& state : states) {
+            shrinkPage(state, sheets);
             state.page.width = (state.page.width + 3) / 4 * 4;
             state.page.height = (state.page.height + 3) / 4 * 4;
             pages.push_back(std::move(state.page));

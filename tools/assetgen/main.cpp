@@ -81,9 +81,23 @@ std::string languageOf(const std::string& path)
     return "en";
 }
 
+// Sheets of one group share pages, and a screen loads whole pages: the menus
+// share theirs; a play screen loads the in-game page, the opponents' page,
+// its language's words and its area's scenery, so no stage holds another
+// area's scenery or another language's words. The opponents keep a page of
+// their own: one stage's opponents drawn from two pages would break the
+// batches at every change of depth.
 std::string groupOf(const std::string& sheet)
 {
-    return sheet.rfind("res/start/", 0) == 0 || sheet.rfind("res/stagelist/", 0) == 0 ? "menu" : "play";
+    if (sheet.rfind("res/start/", 0) == 0 || sheet.rfind("res/stagelist/", 0) == 0)
+        return "menu";
+    if (sheet.rfind("res/scene/area", 0) == 0)
+        return fs::path(sheet).parent_path().filename().string();
+    if (sheet.rfind("res/npc/", 0) == 0)
+        return "npc";
+    if (sheet != IngameSheet)
+        return "play_" + languageOf(sheet);
+    return "play";
 }
 
 // Packing order: what every play screen draws, then the areas.

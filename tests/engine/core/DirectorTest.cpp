@@ -1,4 +1,6 @@
 #include "engine/director/Director.h"
+#include "engine/actions/Delay.h"
+#include "engine/actions/Repeat.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/TransitionFade.h"
 #include "engine/scene/Layer.h"
@@ -56,6 +58,34 @@ private:
     std::string* m_Log = nullptr;
     char m_NameChar = '?';
 };
+
+// A node that says when it is freed.
+class Watched : public Node {
+public:
+    static Watched* create(bool* freed)
+    {
+        auto* n = new Watched();
+        n->init();
+        n->m_Freed = freed;
+        n->autorelease();
+        return n;
+    }
+    ~Watched() override { *m_Freed = true; }
+
+private:
+    bool* m_Freed = nullptr;
+};
+
+// A scene whose node starts an endless action while the scene is built, as
+// screens do.
+Scene* busyScene(bool* nodeFreed)
+{
+    Scene* scene = Scene::create();
+    Watched* blinking = Watched::create(nodeFreed);
+    scene->addChild(blinking);
+    blinking->runAction(RepeatForever::create(DelayTime::create(1.0f)));
+    return scene;
+}
 
 } // namespace
 
@@ -201,4 +231,30 @@ TEST(Director, EndExitsTheSceneAndFreesIt)
         EXPECT_TRUE(driver.director()->isEnded());
     }
     EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST(Director, AScenePassedOverBeforeItRanIsFreed)
+{
+    // How a scene can be replaced without ever being entered: straight away
+    // (a host opening another screen at launch), as the incoming scene of a
+    // fade replaced before its first frame, or before its swap.
+    struct Case {
+        const char* name;
+        bool fade;
+        int framesBeforeReplacing;
+    };
+    const Case cases[] = {{"direct", false, 0}, {"fade not started", true, 0}, {"fade before its swap", true, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool freed = false;
+        HeadlessDriver driver;
+        Director* d = driver.director();
+        driver.runScene(Scene::create());
+        Scene* passed = busyScene(&freed);
+        d->replaceScene(c.fade ? static_cast<Scene*>(TransitionFade::create(0.8f, passed)) : passed);
+        driver.step(c.framesBeforeReplacing);
+        d->replaceScene(Scene::create());
+        driver.step(2);
+        EXPECT_TRUE(freed);
+    }
 }

@@ -280,3 +280,24 @@ TEST_F(SheetTest, LeasesDoNotTakeWhatTheyDoNotHold)
     EXPECT_FALSE(missing.isHeld());
     EXPECT_EQ(cache().getSheetUserCount("sheets/never-written.plist"), 0);
 }
+
+// A screen leases its sheets at once; each lease must still belong to the
+// sheet at its place in the list, whatever order their pages load in.
+TEST_F(SheetTest, LeasingSheetsTogetherGivesEachItsOwnLease)
+{
+    writeSheet("sheets/a.plist", {Plain});
+    writeSheet("sheets/b.plist", {Turned});
+    std::vector<SpriteFrameCache::SheetLease> leases =
+        cache().leaseSheets({"sheets/a.plist", "sheets/never-written.plist", "sheets/b.plist"});
+    ASSERT_EQ(leases.size(), 3u);
+    EXPECT_EQ(leases[0].getPlist(), "sheets/a.plist");
+    EXPECT_TRUE(leases[0].isHeld());
+    EXPECT_FALSE(leases[1].isHeld());
+    EXPECT_EQ(leases[2].getPlist(), "sheets/b.plist");
+    EXPECT_EQ(cache().getSheetUserCount("sheets/b.plist"), 1);
+    EXPECT_EQ(countLogged("cannot read sheet [sheets/never-written.plist]"), 1u);
+
+    leases.clear();
+    EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded("sheets/a.plist"));
+    EXPECT_FALSE(cache().hasSpriteFrame("turned.png"));
+}
