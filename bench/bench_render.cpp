@@ -8,8 +8,9 @@
 // times swing; CPU per frame (rasteriser threads included) is the steadier
 // figure. For medians: --benchmark_repetitions=3
 // --benchmark_enable_random_interleaving=true. testsprite2 queues frames
-// without waiting for them, so its figure is what it submits. The play
-// screen's last frame is saved beside the program, or at --picture=PATH.
+// without waiting for them, so its frames are counted up to its end, when it
+// has drawn them all. The play screen's last frame is saved beside the
+// program, or at --picture=PATH.
 #include "AllocationCounter.h"
 
 #include "engine/base/Log.h"
@@ -618,8 +619,11 @@ double childCpuSeconds()
 
 // Runs testsprite2 with `count` sprites as a user would (no iteration
 // limit) for `seconds`, then asks it to quit; its figure is every frame it
-// presented over the run, counted from inside it by the preloaded counter.
-// Zero fps when it cannot be run.
+// presented, counted from inside it by the preloaded counter, over the time
+// from its first present until it has ended. Its presents do not wait for the
+// drawing (at 50,000 sprites on two cores it ends some twenty seconds after
+// its last one, drawing what it queued), so the time up to the last present
+// alone would count frames not yet drawn. Zero fps when it cannot be run.
 PeerResult runPeer(int count, double seconds)
 {
     const double cpuBefore = childCpuSeconds();
@@ -654,19 +658,22 @@ PeerResult runPeer(int count, double seconds)
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
+    timespec ended{};
+    clock_gettime(CLOCK_MONOTONIC, &ended);
     unsigned long frames = 0;
-    double presenting = 0.0;
+    double firstPresent = 0.0;
     FILE* file = std::fopen(log.c_str(), "r");
-    const bool read = file && std::fscanf(file, "%lu %lf", &frames, &presenting) == 2;
+    const bool read = file && std::fscanf(file, "%lu %lf", &frames, &firstPresent) == 2;
     if (file) {
         std::fclose(file);
     }
     std::filesystem::remove(log);
-    if (!read || frames == 0 || presenting <= 0.0) {
+    const double drawing = static_cast<double>(ended.tv_sec) + static_cast<double>(ended.tv_nsec) * 1e-9 - firstPresent;
+    if (!read || frames == 0 || drawing <= 0.0) {
         return {};
     }
     PeerResult result;
-    result.fps = static_cast<double>(frames) / presenting;
+    result.fps = static_cast<double>(frames) / drawing;
     result.cpuMsPerFrame = (childCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(frames + 1);
     return result;
 }
@@ -727,7 +734,8 @@ void printSummary()
 {
     std::printf("\nSprite throughput (medians of the repetitions, spread = (max - min) / median) in frames per second\n"
                 "(ours and the floor: every frame finished, at most %zu in flight; testsprite2: all frames it\n"
-                "drew over its run) and CPU milliseconds per frame of the whole process, rasteriser threads included\n",
+                "presented, up to its end, when they are all drawn) and CPU milliseconds per frame of the whole\n"
+                "process, rasteriser threads included\n",
                 OffscreenSurface::MaxFramesInFlight);
     std::printf("%8s %14s %14s %14s %9s %9s %10s %12s\n", "sprites", "fps (spread)", "floor fps", "peer fps", "/floor",
                 "/peer", "cpu ms", "peer cpu ms");

@@ -1,7 +1,10 @@
 /* Loaded into the peer (LD_PRELOAD): counts the frames it presents and, when
  * it exits, writes to $KESTOMAR_PRESENT_LOG how many it presented after its
- * first and the seconds between the first and the last. Counting every frame
- * of the run avoids the peer's own periodic reports, which swing widely. */
+ * first, and when the first was (CLOCK_MONOTONIC seconds). Counting every
+ * frame of the run avoids the peer's own periodic reports, which swing
+ * widely. A present on the offscreen surface does not wait for the frame to
+ * be drawn, so the frames are only all drawn when the process has ended: the
+ * caller counts up to then. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -12,7 +15,6 @@ typedef struct SDL_Renderer SDL_Renderer;
 
 static unsigned long g_Frames;
 static struct timespec g_First;
-static struct timespec g_Last;
 
 void SDL_RenderPresent(SDL_Renderer* renderer)
 {
@@ -21,7 +23,9 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
         next = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     }
     next(renderer);
-    clock_gettime(CLOCK_MONOTONIC, g_Frames == 0 ? &g_First : &g_Last);
+    if (g_Frames == 0) {
+        clock_gettime(CLOCK_MONOTONIC, &g_First);
+    }
     ++g_Frames;
 }
 
@@ -35,7 +39,6 @@ __attribute__((destructor)) static void report(void)
     if (!file) {
         return;
     }
-    const double seconds = (double)(g_Last.tv_sec - g_First.tv_sec) + (double)(g_Last.tv_nsec - g_First.tv_nsec) * 1e-9;
-    fprintf(file, "%lu %.6f\n", g_Frames - 1, seconds);
+    fprintf(file, "%lu %.6f\n", g_Frames - 1, (double)g_First.tv_sec + (double)g_First.tv_nsec * 1e-9);
     fclose(file);
 }
