@@ -10,7 +10,7 @@
 // --benchmark_enable_random_interleaving=true. testsprite2 queues frames
 // without waiting for them, so its figure is what it submits. The play
 // screen's last frame is saved beside the program, or at --picture=PATH.
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -393,7 +393,7 @@ void BM_PlayScreen(benchmark::State& state)
     drawFrame(scene.root.get());
     uint64_t frames = 0;
     double seconds = 0.0;
-    const uint64_t allocationsBefore = bench::allocationCount();
+    const uint64_t allocationsBefore = alloccount::total();
     const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -402,7 +402,7 @@ void BM_PlayScreen(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++frames;
     }
-    const double allocations = static_cast<double>(bench::allocationCount() - allocationsBefore);
+    const double allocations = static_cast<double>(alloccount::total() - allocationsBefore);
     const double frameMs = seconds * 1000.0 / static_cast<double>(frames);
     state.counters["draw_calls"] = g_Renderer->getDrawCalls();
     state.counters["quads"] = g_Renderer->getQuadsDrawn();
