@@ -18,11 +18,13 @@
 #include "Platform/Native.h"
 #include "UiBuilder.h"
 
+#include "engine/actions/ActionManager.h"
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"
 #include "engine/actions/Move.h"
 #include "engine/actions/Sequence.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/BlockPool.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/UserDefault.h"
@@ -49,6 +51,18 @@ constexpr std::array<const char*, 22> NpcSheets = {
     "res/npc/m8_bomb1.plist",     "res/npc/m9_boss5.plist",      "res/npc/m9_giant1.plist",  "res/npc/m9_giant2.plist",
     "res/npc/m9_giant3.plist",    "res/npc/m10_villager3.plist",
 };
+
+// Room made when the stage is built for the busiest stretch of any stage,
+// with a margin, so that play itself takes nothing from the heap.
+constexpr size_t NpcCapacity = 16;
+constexpr size_t AdornmentCapacity = 96;
+constexpr size_t DecorationCapacity = 24;
+constexpr size_t PillarCapacity = 8;
+constexpr size_t SectionCapacity = 8;
+constexpr size_t ChildCapacity = 256;
+constexpr size_t ActionCapacity = 1024;
+// Blocks of each size for the actions themselves.
+constexpr size_t ActionBlockCapacity = 256;
 
 constexpr float HeroStartY = -305.0f;
 constexpr float HeroPlayY = 180.0f;
@@ -197,6 +211,15 @@ void GameLayer::placeScenery()
     SectionManager* sections = SectionManager::getInstance();
     sections->setLayer(this);
     sections->setZOrderRange(3001, 3999);
+
+    npcs->prepare(NpcCapacity);
+    adornments->prepare(AdornmentCapacity);
+    decorations->prepare(DecorationCapacity);
+    pillars->prepare(PillarCapacity);
+    sections->prepare(SectionCapacity);
+    reserveChildren(ChildCapacity);
+    engine::Director::getInstance()->getActionManager()->reserve(ActionCapacity);
+    engine::BlockPool::reserve(ActionBlockCapacity);
 }
 
 void GameLayer::buildPicture()

@@ -381,6 +381,10 @@ int main(int argc, char** argv)
         current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
         current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
         frames.push_back(current);
+        if (options.traceAllocations && current.ownAllocations > 0) {
+            std::fprintf(stderr, "probe: the frame at play second %.2f made the %llu allocations above\n", playSeconds,
+                         static_cast<unsigned long long>(current.ownAllocations));
+        }
         return playSeconds < options.skip + options.seconds;
     };
     const int status = autoplay::runAutoplay(play);

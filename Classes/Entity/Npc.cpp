@@ -85,6 +85,16 @@ Npc* Npc::create()
     return nullptr;
 }
 
+Npc* Npc::createSpare()
+{
+    Npc* npc = create();
+    if (npc != nullptr) {
+        npc->m_Alive = false;
+        npc->m_Moving = false;
+    }
+    return npc;
+}
+
 bool Npc::init()
 {
     if (!Node::init()) {

@@ -40,6 +40,21 @@ void NpcManager::setZOrderBehindRoad(int a, int b)
     m_BehindZMax = std::max(a, b);
 }
 
+void NpcManager::prepare(size_t count)
+{
+    for (int animSn : AnimManager::getInstance()->getAnimSns()) {
+        getLook(animSn);
+    }
+    m_Npcs.reserve(count);
+    while (m_Npcs.size() < count) {
+        Npc* npc = Npc::createSpare();
+        if (npc == nullptr) {
+            return;
+        }
+        m_Npcs.pushBack(npc);
+    }
+}
+
 Npc* NpcManager::createNpc(const StageData* data, float lateness)
 {
     if (m_Layer == nullptr) {
