@@ -61,6 +61,8 @@ constexpr size_t PillarCapacity = 8;
 constexpr size_t SectionCapacity = 8;
 constexpr size_t ChildCapacity = 256;
 constexpr size_t ActionCapacity = 1024;
+// The longest count or clock the label shows.
+constexpr size_t CountLabelCapacity = 16;
 // Blocks of each size for the actions themselves.
 constexpr size_t ActionBlockCapacity = 256;
 
@@ -261,6 +263,7 @@ void GameLayer::buildPicture()
     addChild(m_Combo, 4500);
 
     m_RoadClipper = engine::ClippingNode::create(m_Road);
+    m_RoadClipper->reserveChildren(ChildCapacity);
     addChild(m_RoadClipper, 2001);
 }
 
@@ -287,6 +290,7 @@ void GameLayer::buildHud()
     m_HudCountGroup->addChild(m_CountIcon);
 
     m_CountLabel = engine::Label::createWithBMFont("res/font/font_ingame.fnt", "", engine::TextHAlignment::Left);
+    m_CountLabel->reserve(CountLabelCapacity);
     m_CountLabel->setAnchorPoint({0.0f, 0.0f});
     m_CountLabel->setPosition(127.0f, h - 90.0f);
     m_HudCountGroup->addChild(m_CountLabel);

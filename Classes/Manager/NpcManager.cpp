@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string ComboMissEvent = "combo_miss";
+
+} // namespace
+
 NpcManager* NpcManager::m_Instance = nullptr;
 
 NpcManager* NpcManager::getInstance()
@@ -159,8 +166,7 @@ void NpcManager::attack(Find find)
         return;
     }
     StatusManager::getInstance()->clearCombo();
-    static const std::string miss = "combo_miss";
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(miss);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ComboMissEvent);
 }
 
 void NpcManager::attackLeft()

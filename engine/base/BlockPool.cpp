@@ -53,7 +53,7 @@ size_t classOf(size_t size)
 bool grow(Pool& p, size_t index, size_t count)
 {
     const size_t blockSize = (index + 1) * Step;
-    auto* chunk = static_cast<unsigned char*>(::operator new(blockSize * count, std::nothrow));
+    auto* chunk = static_cast<unsigned char*>(::operator new(blockSize* count, std::nothrow));
     if (chunk == nullptr) {
         return false;
     }

@@ -30,8 +30,8 @@ TEST(Log, SinksSeeOnlyTheLevelsTheyAskFor)
 {
     std::vector<std::string> warnings;
     std::vector<std::string> all;
-    const int warningSink = engine::addLogSink([&](engine::LogLevel, const std::string& line) { warnings.push_back(line); },
-                                               engine::LogLevel::Warning);
+    const int warningSink = engine::addLogSink(
+        [&](engine::LogLevel, const std::string& line) { warnings.push_back(line); }, engine::LogLevel::Warning);
     engine::setLogToStderr(false);
     engine::log("a debug line");
     engine::logAt(engine::LogLevel::Warning, "a warning");
