@@ -29,7 +29,7 @@ struct FreeBlock {
 
 struct SizeClass {
     FreeBlock* free = nullptr;
-    size_t blocks = 0; // free or in use
+    size_t freeCount = 0;
 };
 
 struct Pool {
@@ -63,7 +63,7 @@ bool grow(Pool& p, size_t index, size_t count)
         block->next = sizeClass.free;
         sizeClass.free = block;
     }
-    sizeClass.blocks += count;
+    sizeClass.freeCount += count;
     ++p.chunks;
     return true;
 }
@@ -84,6 +84,7 @@ void* allocate(size_t size)
     }
     FreeBlock* block = sizeClass.free;
     sizeClass.free = block->next;
+    --sizeClass.freeCount;
     return block;
 }
 
@@ -102,6 +103,7 @@ void deallocate(void* p, size_t size) noexcept
     auto* block = static_cast<FreeBlock*>(p);
     block->next = sizeClass.free;
     sizeClass.free = block;
+    ++sizeClass.freeCount;
 }
 
 void reserve(size_t count)
@@ -112,10 +114,15 @@ void reserve(size_t count)
     Pool& p = pool();
     std::lock_guard lock(p.mutex);
     for (size_t index = 0; index < ClassCount; ++index) {
-        if (p.classes[index].blocks < count) {
-            grow(p, index, count - p.classes[index].blocks);
+        if (p.classes[index].freeCount < count) {
+            grow(p, index, count - p.classes[index].freeCount);
         }
     }
+}
+
+bool isPooling()
+{
+    return ENGINE_POOL_BLOCKS != 0;
 }
 
 size_t chunkCount()

@@ -19,10 +19,12 @@ constexpr size_t MaxBlock = 256;
 void* allocate(size_t size);
 // `size` as given to allocate().
 void deallocate(void* p, size_t size) noexcept;
-// Makes sure `count` blocks of every size are free or in use.
+// Makes sure `count` blocks of every size are free.
 void reserve(size_t count);
 // Chunks taken from the heap so far, for tests.
 size_t chunkCount();
+// False under a sanitizer, where every request goes to the heap.
+bool isPooling();
 
 } // namespace BlockPool
 
