@@ -17,6 +17,7 @@
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
 #include "UiBuilder.h"
+#include "Util/ConstValue.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Fade.h"
@@ -315,6 +316,13 @@ void GameLayer::buildHud()
     m_RightCannonButton->setVisible(false);
     m_RightCannonButton->addClickEventListener([this](engine::Ref* sender) { mapCannonFire(sender); });
     addChild(m_RightCannonButton, 5500);
+
+    m_CannonBlast = engine::Sprite::createWithSpriteFrameName("cannon_blast.png");
+    if (m_CannonBlast != nullptr) {
+        m_CannonBlast->setPosition(w / 2.0f, (ConstValue::MiddleTrackBegin.y + ConstValue::MiddleTrackEnd.y) / 2.0f);
+        m_CannonBlast->setVisible(false);
+        addChild(m_CannonBlast, CannonBlastZ);
+    }
 
     m_HudClipper = engine::ClippingNode::create(m_HudCountGroup);
     m_HudClipper->setInverted(true);

@@ -21,7 +21,7 @@ namespace {
 // the built-in player plays whole stages with every frame drawn, taps and
 // swipes land, opponents and scenery are revived from the stage's pools, are
 // struck, pushed and die with their effects, coins spray, the labels count,
-// the hero is hurt, the boss comes.
+// the hero is hurt, the cannon fires, the boss comes.
 //
 // Counted: the malloc family and operator new on this thread outside GL
 // calls (FrameProbe.h), from just before a frame's touches to the end of its
@@ -45,8 +45,9 @@ protected:
         return game == nullptr || game->getVictoryLayer() != nullptr || game->getGameOverLayer() != nullptr;
     }
 
-    // Plays stage `sn` at 1x from its buff page to its end.
-    Stretch play(int sn)
+    // Plays stage `sn` at 1x from its buff page to its end; the map cannon
+    // fires in frame `cannonFrame` of play (0: never), as its button would.
+    Stretch play(int sn, int cannonFrame)
     {
         Stretch stretch;
         if (!autoplay::openBuffPage(sn, Speed1x)) {
@@ -68,9 +69,13 @@ protected:
         options.drawEvery = 1;
         options.out = m_Out;
         options.beforeFrame = [&] {
+            GameLayer* cannon = playFrame + 1 == cannonFrame ? autoplay::findGameLayer() : nullptr;
             probe::watchThisThread(true);
             probe::traceOwnAllocations(trace);
             before = probe::counts().ownAllocations;
+            if (cannon != nullptr) {
+                cannon->mapCannonFire(nullptr);
+            }
         };
         options.afterFrame = [&](bool playing) {
             const uint64_t made = probe::counts().ownAllocations - before;
@@ -105,13 +110,14 @@ protected:
 TEST_F(SteadyPlayAllocationTest, NoFrameOfPlayAllocates)
 {
     // The stage bench_game measures, played to its boss and its end; then
-    // the one with the most opponents before it.
+    // the one with the most opponents before it, with a cannon shot.
     const struct {
         int sn;
+        int cannonFrame;
         int atLeastFrames;
-    } stages[] = {{25, 6000}, {23, 6000}};
+    } stages[] = {{25, 0, 6000}, {23, 1200, 6000}};
     for (const auto& stage : stages) {
-        const Stretch stretch = play(stage.sn);
+        const Stretch stretch = play(stage.sn, stage.cannonFrame);
         EXPECT_GE(stretch.frames, stage.atLeastFrames) << "stage " << stage.sn << " ended too soon to tell";
         EXPECT_EQ(stretch.allocations, 0u)
             << "stage " << stage.sn << ": " << stretch.allocating << " of " << stretch.frames << " frames allocated ("
