@@ -68,7 +68,7 @@ template <typename F> F real(F, const char* name)
 }
 
 // Before main, so the first watched frame is already counted.
-const bool g_Observing = (alloccount::setObserver(&count), true);
+[[maybe_unused]] const bool g_Observing = (alloccount::setObserver(&count), true);
 
 } // namespace
 

@@ -5,13 +5,18 @@
 #include "Autoplay.h"
 #include "Screen.h"
 
+#include "Entity/Npc.h"
+#include "Entity/NpcKind.h"
 #include "GameLayer.h"
+#include "Manager/NpcManager.h"
+#include "Manager/StatusManager.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,7 +41,36 @@ protected:
         int allocating = 0;
         uint64_t allocations = 0;
         std::string firstAllocating; // "frame N: K" for the first few
+        bool hurt = false;           // the hero lost a heart in a counted frame
     };
+
+    // Events of play the built-in player may not bring about, each in a
+    // frame of its own (0: never), made in the frame as the game makes them.
+    struct Events {
+        int cannonFrame = 0; // the map cannon fires, as its button would
+        int hurtFrame = 0;   // the nearest monster reaches the hero
+    };
+
+    static std::function<void()> eventOf(int frame, const Events& events)
+    {
+        GameLayer* game = autoplay::findGameLayer();
+        if (game == nullptr) {
+            return nullptr;
+        }
+        if (frame == events.cannonFrame) {
+            return [game] { game->mapCannonFire(nullptr); };
+        }
+        if (frame == events.hurtFrame) {
+            Npc* monster = nullptr;
+            for (Npc* npc : NpcManager::getInstance()->getNpcs()) {
+                if (npc->isAlive() && !npc->IsDying() && !isVillagerLikeKind(npc->getKind())) {
+                    monster = npc;
+                }
+            }
+            return monster != nullptr ? std::function<void()>([monster] { monster->act(); }) : nullptr;
+        }
+        return nullptr;
+    }
 
     // The frame that won or lost makes the overlay that ends the stage.
     static bool endedTheStage()
@@ -45,9 +79,8 @@ protected:
         return game == nullptr || game->getVictoryLayer() != nullptr || game->getGameOverLayer() != nullptr;
     }
 
-    // Plays stage `sn` at 1x from its buff page to its end; the map cannon
-    // fires in frame `cannonFrame` of play (0: never), as its button would.
-    Stretch play(int sn, int cannonFrame)
+    // Plays stage `sn` at 1x from its buff page to its end.
+    Stretch play(int sn, const Events& events)
     {
         Stretch stretch;
         if (!autoplay::openBuffPage(sn, Speed1x)) {
@@ -62,6 +95,7 @@ protected:
         const bool trace = std::getenv("KESTOMAR_TRACE_ALLOCATIONS") != nullptr;
         int playFrame = 0;
         uint64_t before = 0;
+        int hearts = 0;
 
         autoplay::AutoplayOptions options;
         options.from = sn;
@@ -69,12 +103,13 @@ protected:
         options.drawEvery = 1;
         options.out = m_Out;
         options.beforeFrame = [&] {
-            GameLayer* cannon = playFrame + 1 == cannonFrame ? autoplay::findGameLayer() : nullptr;
+            const std::function<void()> event = eventOf(playFrame + 1, events);
+            hearts = StatusManager::getInstance()->getHeartCount();
             probe::watchThisThread(true);
             probe::traceOwnAllocations(trace);
             before = probe::counts().ownAllocations;
-            if (cannon != nullptr) {
-                cannon->mapCannonFire(nullptr);
+            if (event) {
+                event();
             }
         };
         options.afterFrame = [&](bool playing) {
@@ -93,6 +128,7 @@ protected:
                 return true;
             }
             ++stretch.frames;
+            stretch.hurt = stretch.hurt || StatusManager::getInstance()->getHeartCount() < hearts;
             if (made > 0 && ++stretch.allocating <= 5) {
                 stretch.firstAllocating += " frame " + std::to_string(playFrame) + ": " + std::to_string(made);
             }
@@ -109,16 +145,17 @@ protected:
 
 TEST_F(SteadyPlayAllocationTest, NoFrameOfPlayAllocates)
 {
-    // The stage bench_game measures, played to its boss and its end; then
-    // the one with the most opponents before it, with a cannon shot.
+    // The stage bench_game measures, played to its boss and its end, with a
+    // hurt; then the one with the most opponents before it, with a cannon shot.
     const struct {
         int sn;
-        int cannonFrame;
+        Events events;
         int atLeastFrames;
-    } stages[] = {{25, 0, 6000}, {23, 1200, 6000}};
+    } stages[] = {{25, {0, 1500}, 6000}, {23, {1200, 0}, 6000}};
     for (const auto& stage : stages) {
-        const Stretch stretch = play(stage.sn, stage.cannonFrame);
+        const Stretch stretch = play(stage.sn, stage.events);
         EXPECT_GE(stretch.frames, stage.atLeastFrames) << "stage " << stage.sn << " ended too soon to tell";
+        EXPECT_TRUE(stretch.hurt || stage.events.hurtFrame == 0) << "stage " << stage.sn << ": the hero was never hurt";
         EXPECT_EQ(stretch.allocations, 0u)
             << "stage " << stage.sn << ": " << stretch.allocating << " of " << stretch.frames << " frames allocated ("
             << stretch.firstAllocating << " ); KESTOMAR_TRACE_ALLOCATIONS=1 says where";
