@@ -17,12 +17,15 @@
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
 #include "UiBuilder.h"
+#include "Util/ConstValue.h"
 
+#include "engine/actions/ActionManager.h"
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"
 #include "engine/actions/Move.h"
 #include "engine/actions/Sequence.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/BlockPool.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/UserDefault.h"
@@ -49,6 +52,20 @@ constexpr std::array<const char*, 22> NpcSheets = {
     "res/npc/m8_bomb1.plist",     "res/npc/m9_boss5.plist",      "res/npc/m9_giant1.plist",  "res/npc/m9_giant2.plist",
     "res/npc/m9_giant3.plist",    "res/npc/m10_villager3.plist",
 };
+
+// Room made when the stage is built for the busiest stretch of any stage,
+// with a margin, so that play itself takes nothing from the heap.
+constexpr size_t NpcCapacity = 16;
+constexpr size_t AdornmentCapacity = 96;
+constexpr size_t DecorationCapacity = 24;
+constexpr size_t PillarCapacity = 8;
+constexpr size_t SectionCapacity = 8;
+constexpr size_t ChildCapacity = 256;
+constexpr size_t ActionCapacity = 1024;
+// The longest count or clock the label shows.
+constexpr size_t CountLabelCapacity = 16;
+// Blocks of each size for the actions themselves.
+constexpr size_t ActionBlockCapacity = 256;
 
 constexpr float HeroStartY = -305.0f;
 constexpr float HeroPlayY = 180.0f;
@@ -194,6 +211,15 @@ void GameLayer::placeScenery()
     SectionManager* sections = SectionManager::getInstance();
     sections->setLayer(this);
     sections->setZOrderRange(3001, 3999);
+
+    npcs->prepare(NpcCapacity);
+    adornments->prepare(AdornmentCapacity);
+    decorations->prepare(DecorationCapacity);
+    pillars->prepare(PillarCapacity);
+    sections->prepare(SectionCapacity);
+    reserveChildren(ChildCapacity);
+    engine::Director::getInstance()->getActionManager()->reserve(ActionCapacity);
+    engine::BlockPool::reserve(ActionBlockCapacity);
 }
 
 void GameLayer::buildPicture()
@@ -235,6 +261,7 @@ void GameLayer::buildPicture()
     addChild(m_Combo, 4500);
 
     m_RoadClipper = engine::ClippingNode::create(m_Road);
+    m_RoadClipper->reserveChildren(ChildCapacity);
     addChild(m_RoadClipper, 2001);
 }
 
@@ -261,6 +288,7 @@ void GameLayer::buildHud()
     m_HudCountGroup->addChild(m_CountIcon);
 
     m_CountLabel = engine::Label::createWithBMFont("res/font/font_ingame.fnt", "", engine::TextHAlignment::Left);
+    m_CountLabel->reserve(CountLabelCapacity);
     m_CountLabel->setAnchorPoint({0.0f, 0.0f});
     m_CountLabel->setPosition(127.0f, h - 90.0f);
     m_HudCountGroup->addChild(m_CountLabel);
@@ -285,6 +313,13 @@ void GameLayer::buildHud()
     m_RightCannonButton->setVisible(false);
     m_RightCannonButton->addClickEventListener([this](engine::Ref* sender) { mapCannonFire(sender); });
     addChild(m_RightCannonButton, 5500);
+
+    m_CannonBlast = engine::Sprite::createWithSpriteFrameName("cannon_blast.png");
+    if (m_CannonBlast != nullptr) {
+        m_CannonBlast->setPosition(w / 2.0f, (ConstValue::MiddleTrackBegin.y + ConstValue::MiddleTrackEnd.y) / 2.0f);
+        m_CannonBlast->setVisible(false);
+        addChild(m_CannonBlast, CannonBlastZ);
+    }
 
     m_HudClipper = engine::ClippingNode::create(m_HudCountGroup);
     m_HudClipper->setInverted(true);

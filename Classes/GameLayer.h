@@ -203,6 +203,8 @@ private:
     Combo* m_Combo = nullptr;
     engine::ui::Button* m_LeftCannonButton = nullptr;
     engine::ui::Button* m_RightCannonButton = nullptr;
+    // Made with the stage, shown while the cannon's shot is seen.
+    engine::Sprite* m_CannonBlast = nullptr;
     engine::ui::Button* m_PauseButton = nullptr;
     TipLayer* m_TipLayer = nullptr;
     int32_t m_StartCoin = 0;

@@ -172,18 +172,17 @@ void GameLayer::showCannonBlast()
     // Only a picture: the shot itself has already happened above.
     constexpr float Grow = 0.35f;
     constexpr float Fade = 0.25f;
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    engine::Sprite* blast = engine::Sprite::createWithSpriteFrameName("cannon_blast.png");
-    if (blast == nullptr) {
+    if (m_CannonBlast == nullptr) {
         return;
     }
-    blast->setPosition(size.width / 2.0f, (ConstValue::MiddleTrackBegin.y + ConstValue::MiddleTrackEnd.y) / 2.0f);
-    blast->setScale(0.4f);
-    addChild(blast, CannonBlastZ);
-    blast->runAction(engine::Sequence::create(
+    m_CannonBlast->stopAllActions();
+    m_CannonBlast->setScale(0.4f);
+    m_CannonBlast->setOpacity(255);
+    m_CannonBlast->setVisible(true);
+    m_CannonBlast->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(Grow, 1.6f),
          engine::Spawn::create({engine::ScaleTo::create(Fade, 1.9f), engine::FadeOut::create(Fade)}),
-         engine::RemoveSelf::create()}));
+         engine::Hide::create()}));
 }
 
 void GameLayer::pause(engine::Ref* /*sender*/)

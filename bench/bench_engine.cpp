@@ -1,7 +1,7 @@
 // Steps a 2,000-node scene with 500 running actions and 50 touch listeners,
 // the load of a busy play screen, and reports the time per frame against
 // the 16.67 ms budget and the heap allocations per frame once built.
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 
 #include "engine/actions/Move.h"
 #include "engine/actions/Repeat.h"
@@ -98,13 +98,13 @@ void BM_EngineFrame(benchmark::State& state)
     driver.runScene(buildScene());
     driver.step(120); // two seconds: every pool and list reaches its working size
 
-    const uint64_t before = bench::allocationCount();
+    const uint64_t before = alloccount::total();
     uint64_t frames = 0;
     for (auto _ : state) {
         driver.director()->mainLoop(FrameBudgetSeconds);
         ++frames;
     }
-    const uint64_t allocations = bench::allocationCount() - before;
+    const uint64_t allocations = alloccount::total() - before;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     // Wall time over frames x budget, in percent.
     state.counters["budget_percent"] = benchmark::Counter(static_cast<double>(frames) * FrameBudgetSeconds / 100.0,

@@ -16,10 +16,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
-#include "Manager/StageManager.h"
-#include "Manager/StatusManager.h"
 #include "Platform/Native.h"
-#include "StageListLayer.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -288,19 +285,6 @@ fs::path assetRoot()
     return fs::path(KESTOMAR_BUILD_ROOT);
 }
 
-void openBuffPage(int sn)
-{
-    for (Stage* stage : StageManager::getInstance()->getStages()) {
-        if (stage->sn == sn) {
-            StatusManager::getInstance()->setSpeedMode(Speed1x);
-            engine::Director::getInstance()->replaceScene(
-                StageListLayer::createScene(false, true, stage, true, false, false));
-            return;
-        }
-    }
-    std::fprintf(stderr, "bench_game: no stage %d\n", sn);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -371,7 +355,10 @@ int main(int argc, char** argv)
         reportPeakGrowth("before the game", lastPeak);
     }
     app.applicationDidFinishLaunching();
-    openBuffPage(options.stage);
+    if (!autoplay::openBuffPage(options.stage, Speed1x)) {
+        std::fprintf(stderr, "bench_game: no stage %d\n", options.stage);
+        return 1;
+    }
     director->mainLoop(AppDelegate::ForegroundInterval);
     if (options.memory) {
         reportPeakGrowth("on the buff page", lastPeak);
@@ -399,6 +386,8 @@ int main(int argc, char** argv)
             window->pollEvents();
         }
         probe::watchThisThread(true);
+        probe::traceOwnAllocations(options.traceAllocations &&
+                                   playSeconds + AppDelegate::ForegroundInterval > options.skip);
         countsStart = probe::counts();
         cpuStart = cpuSeconds();
         wallStart = std::chrono::steady_clock::now();
@@ -412,6 +401,7 @@ int main(int argc, char** argv)
         const double cpuEnd = cpuSeconds();
         const probe::Counts countsEnd = probe::counts();
         probe::watchThisThread(false);
+        probe::traceOwnAllocations(false);
         ++frameNumber;
         if (options.memory) {
             char when[64];
@@ -419,10 +409,13 @@ int main(int argc, char** argv)
             reportPeakGrowth(when, lastPeak);
         }
         if (!playing) {
+            if (options.traceAllocations && countsEnd.ownAllocations > countsStart.ownAllocations) {
+                std::fprintf(stderr, "probe: a frame out of play made the %llu allocations above\n",
+                             static_cast<unsigned long long>(countsEnd.ownAllocations - countsStart.ownAllocations));
+            }
             return true;
         }
         playSeconds += AppDelegate::ForegroundInterval;
-        probe::traceOwnAllocations(options.traceAllocations && playSeconds > options.skip);
         if (playSeconds <= options.skip) {
             return true;
         }
@@ -436,6 +429,10 @@ int main(int argc, char** argv)
         current.ownAllocations = countsEnd.ownAllocations - countsStart.ownAllocations;
         current.driverAllocations = countsEnd.driverAllocations - countsStart.driverAllocations;
         frames.push_back(current);
+        if (options.traceAllocations && current.ownAllocations > 0) {
+            std::fprintf(stderr, "probe: the frame at play second %.2f made the %llu allocations above\n", playSeconds,
+                         static_cast<unsigned long long>(current.ownAllocations));
+        }
         return playSeconds < options.skip + options.seconds;
     };
     const int status = autoplay::runAutoplay(play);

@@ -3,7 +3,7 @@
 // jumping, showing itself and arriving, and all the road scenery of area 1.
 // Reports the time per frame against the 16.67 ms budget and the heap
 // allocations per frame once the pools have reached their working size.
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 #include "GameSingletons.h"
 #include "Manager/AdornmentManager.h"
 #include "Manager/DecorationManager.h"
@@ -156,7 +156,7 @@ void BM_PlayFrame(benchmark::State& state)
         director->mainLoop(FrameSeconds);
     }
 
-    const uint64_t before = bench::allocationCount();
+    const uint64_t before = alloccount::total();
     uint64_t frames = 0;
     uint64_t alive = 0;
     for (auto _ : state) {
@@ -165,7 +165,7 @@ void BM_PlayFrame(benchmark::State& state)
         alive += static_cast<uint64_t>(NpcManager::getInstance()->getAliveCount());
         ++frames;
     }
-    const uint64_t allocations = bench::allocationCount() - before;
+    const uint64_t allocations = alloccount::total() - before;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["opponents_on_road"] = static_cast<double>(alive) / static_cast<double>(frames);
     // Wall time over frames x budget, in percent.

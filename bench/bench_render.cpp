@@ -11,7 +11,7 @@
 // without waiting for them, so its frames are counted up to its end, when it
 // has drawn them all. The play screen's last frame is saved beside the
 // program, or at --picture=PATH.
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -394,7 +394,7 @@ void BM_PlayScreen(benchmark::State& state)
     drawFrame(scene.root.get());
     uint64_t frames = 0;
     double seconds = 0.0;
-    const uint64_t allocationsBefore = bench::allocationCount();
+    const uint64_t allocationsBefore = alloccount::total();
     const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -403,7 +403,7 @@ void BM_PlayScreen(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++frames;
     }
-    const double allocations = static_cast<double>(bench::allocationCount() - allocationsBefore);
+    const double allocations = static_cast<double>(alloccount::total() - allocationsBefore);
     const double frameMs = seconds * 1000.0 / static_cast<double>(frames);
     state.counters["draw_calls"] = g_Renderer->getDrawCalls();
     state.counters["quads"] = g_Renderer->getQuadsDrawn();

@@ -25,6 +25,12 @@
 
 namespace {
 
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string ShadowFrame = "shadow.png";
+const std::string SlashFrame = "slash.png";
+const std::string CoinFrame = "coin.png";
+const std::string NoFrame;
+
 constexpr int BodyZ = 200;
 constexpr int ShadowZ = 100;
 constexpr int SlashZ = 500;
@@ -33,24 +39,6 @@ constexpr int CoinZ = 600;
 constexpr float CoinFlightTime = 0.4f;
 constexpr int StandAnimSn = 33;
 constexpr int StandHp = 2;
-
-const std::string& shadowFrame()
-{
-    static const std::string name = "shadow.png";
-    return name;
-}
-
-const std::string& slashFrame()
-{
-    static const std::string name = "slash.png";
-    return name;
-}
-
-const std::string& coinFrame()
-{
-    static const std::string name = "coin.png";
-    return name;
-}
 
 // A sprite of the frame; an empty one when no loaded sheet has it (the
 // cache has logged the name), so the opponent still works without pictures.
@@ -85,6 +73,16 @@ Npc* Npc::create()
     return nullptr;
 }
 
+Npc* Npc::createSpare()
+{
+    Npc* npc = create();
+    if (npc != nullptr) {
+        npc->m_Alive = false;
+        npc->m_Moving = false;
+    }
+    return npc;
+}
+
 bool Npc::init()
 {
     if (!Node::init()) {
@@ -94,11 +92,11 @@ bool Npc::init()
     m_Body->setAnchorPoint(m_Rule->getStandAnchor());
     addChild(m_Body, BodyZ);
 
-    m_Shadow = spriteOfFrame(shadowFrame());
+    m_Shadow = spriteOfFrame(ShadowFrame);
     addChild(m_Shadow, ShadowZ);
 
     const float bodyHeight = m_Body->getContentSize().height;
-    m_Slash = spriteOfFrame(slashFrame());
+    m_Slash = spriteOfFrame(SlashFrame);
     m_Slash->setPosition(0.0f, bodyHeight / 2.0f);
     m_Slash->setVisible(false);
     addChild(m_Slash, SlashZ);
@@ -115,7 +113,7 @@ bool Npc::init()
     addChild(m_HpLabel, HpLabelZ);
 
     for (engine::Sprite*& coin : m_Coins) {
-        coin = spriteOfFrame(coinFrame());
+        coin = spriteOfFrame(CoinFrame);
         coin->setPosition(m_HpLabel->getPosition());
         coin->setVisible(false);
         addChild(coin, CoinZ);
@@ -146,8 +144,7 @@ void Npc::loadAnimation(int animSn)
 
 const std::string& Npc::getStandFrameName() const
 {
-    static const std::string none;
-    return m_Look != nullptr ? m_Look->standFrameName : none;
+    return m_Look != nullptr ? m_Look->standFrameName : NoFrame;
 }
 
 engine::Animation* Npc::getWalkingAnimation() const

@@ -37,6 +37,8 @@ public:
     static constexpr float HeadOutTime = 1.5f;
 
     static Npc* create();
+    // One made ahead for the pool: not alive, on no layer, counted nowhere.
+    static Npc* createSpare();
     bool init() override;
     ~Npc() override;
 

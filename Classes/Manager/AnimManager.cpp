@@ -46,6 +46,16 @@ void AnimManager::load()
     }
 }
 
+std::vector<int> AnimManager::getAnimSns() const
+{
+    std::vector<int> sns;
+    sns.reserve(m_Anims.size());
+    for (const auto& [sn, frames] : m_Anims) {
+        sns.push_back(sn);
+    }
+    return sns;
+}
+
 std::vector<std::string> AnimManager::getAnim(int animSn) const
 {
     auto it = m_Anims.find(animSn);

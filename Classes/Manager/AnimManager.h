@@ -14,6 +14,8 @@ public:
 
     // The frames in playing order; empty for an unknown number.
     std::vector<std::string> getAnim(int animSn) const;
+    // Every animation number of the catalogue, in no particular order.
+    std::vector<int> getAnimSns() const;
 
 private:
     AnimManager();

@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string ComboMissEvent = "combo_miss";
+
+} // namespace
+
 NpcManager* NpcManager::m_Instance = nullptr;
 
 NpcManager* NpcManager::getInstance()
@@ -38,6 +45,21 @@ void NpcManager::setZOrderBehindRoad(int a, int b)
 {
     m_BehindZMin = std::min(a, b);
     m_BehindZMax = std::max(a, b);
+}
+
+void NpcManager::prepare(size_t count)
+{
+    for (int animSn : AnimManager::getInstance()->getAnimSns()) {
+        getLook(animSn);
+    }
+    m_Npcs.reserve(count);
+    while (m_Npcs.size() < count) {
+        Npc* npc = Npc::createSpare();
+        if (npc == nullptr) {
+            return;
+        }
+        m_Npcs.pushBack(npc);
+    }
 }
 
 Npc* NpcManager::createNpc(const StageData* data, float lateness)
@@ -144,8 +166,7 @@ void NpcManager::attack(Find find)
         return;
     }
     StatusManager::getInstance()->clearCombo();
-    static const std::string miss = "combo_miss";
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(miss);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ComboMissEvent);
 }
 
 void NpcManager::attackLeft()

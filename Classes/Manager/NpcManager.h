@@ -3,6 +3,7 @@
 #include "Entity/Npc.h"
 #include "engine/base/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -34,6 +35,9 @@ public:
     void setZOrderRange(int a, int b);
     void setZOrderBehindRoad(int a, int b);
 
+    // At stage start: every look built and `count` opponents made ahead, so
+    // that spawning them during play only revives.
+    void prepare(size_t count);
     // Puts an entry on the road, `lateness` seconds along its way; null
     // without a layer.
     Npc* createNpc(const StageData* data, float lateness);

@@ -51,6 +51,19 @@ public:
         }
     }
     const engine::Vector<Object*>& getObjects() const { return m_Objects; }
+    // At stage start: `count` objects made ahead, so that play only revives them.
+    void prepare(size_t count)
+    {
+        m_Objects.reserve(count);
+        while (m_Objects.size() < count) {
+            Object* object = Object::create();
+            if (object == nullptr) {
+                return;
+            }
+            object->setAlive(false);
+            m_Objects.pushBack(object);
+        }
+    }
 
 protected:
     struct ZRange {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string HurtSound = "res/sound/se_hurt.mp3";
+
 // Buff types that absorb a hit, in the order they are asked.
 constexpr int ShieldType = 0;
 constexpr int SuperShieldType = 5;
@@ -87,7 +90,6 @@ bool StatusManager::absorbWith(int type)
 void StatusManager::attackValkan()
 {
     // Made once: hurting the hero must not allocate in the middle of play.
-    static const std::string HurtSound = "res/sound/se_hurt.mp3";
     engine::Audio::getInstance().playEffect(HurtSound);
     if (ConstValue::IsInvincible) {
         return;

@@ -7,6 +7,13 @@
 #include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m8_bomb1_1.png";
+
+} // namespace
+
 Bomber::~Bomber()
 {
     if (m_Npc != nullptr) {
@@ -16,9 +23,8 @@ Bomber::~Bomber()
 
 const std::string& Bomber::getStandFilename() const
 {
-    static const std::string frame = "m8_bomb1_1.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void Bomber::init()

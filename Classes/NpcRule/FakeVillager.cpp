@@ -1,8 +1,14 @@
 #include "NpcRule/FakeVillager.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m2_shape1_2.png";
+
+} // namespace
+
 const std::string& FakeVillager::getStandFilename() const
 {
-    static const std::string frame = "m2_shape1_2.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }

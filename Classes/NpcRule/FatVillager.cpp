@@ -2,11 +2,17 @@
 
 #include "Entity/Npc.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m10_villager3_1.png";
+
+} // namespace
+
 const std::string& FatVillager::getStandFilename() const
 {
-    static const std::string frame = "m10_villager3_1.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void FatVillager::init()

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m3_ghost1_1.png";
+const std::string ShowSound = "res/sound/se_show.mp3";
+
 constexpr uint8_t HiddenOpacity = 128;
 constexpr uint8_t ShownOpacity = 255;
 
@@ -22,9 +26,8 @@ Ghost::~Ghost()
 
 const std::string& Ghost::getStandFilename() const
 {
-    static const std::string frame = "m3_ghost1_1.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void Ghost::init()
@@ -43,8 +46,7 @@ void Ghost::update(float dt)
     }
     m_Npc->getBody()->setOpacity(ShownOpacity);
     m_Shown = true;
-    static const std::string sound = "res/sound/se_show.mp3";
-    engine::Audio::getInstance().playEffect(sound, false, 1.0f, 0.0f, 1.0f);
+    engine::Audio::getInstance().playEffect(ShowSound, false, 1.0f, 0.0f, 1.0f);
 }
 
 void Ghost::beAttacked()

@@ -3,11 +3,18 @@
 #include "Entity/Npc.h"
 #include "engine/audio/Audio.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m5_jump1_1.png";
+const std::string JumpSound = "res/sound/se_jump.mp3";
+
+} // namespace
+
 const std::string& Jumper::getStandFilename() const
 {
-    static const std::string frame = "m5_jump1_1.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void Jumper::init()
@@ -32,6 +39,5 @@ void Jumper::update(float dt)
     } else if (m_Npc->getTrack() == 0) {
         m_Npc->setTrack(1);
     }
-    static const std::string sound = "res/sound/se_jump.mp3";
-    engine::Audio::getInstance().playEffect(sound, false, 1.0f, 0.0f, 1.0f);
+    engine::Audio::getInstance().playEffect(JumpSound, false, 1.0f, 0.0f, 1.0f);
 }

@@ -2,11 +2,17 @@
 
 #include "Entity/Npc.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m5_jump3_1.png";
+
+} // namespace
+
 const std::string& JumperBoss::getStandFilename() const
 {
-    static const std::string frame = "m5_jump3_1.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void JumperBoss::init()

@@ -18,30 +18,11 @@
 
 namespace {
 
-// Built once: event names past the small-string size would allocate on every send.
-const std::string& comboAddEvent()
-{
-    static const std::string name = "combo_add";
-    return name;
-}
-
-const std::string& comboHideEvent()
-{
-    static const std::string name = "combo_hide";
-    return name;
-}
-
-const std::string& valkanBeAttackedEvent()
-{
-    static const std::string name = "valkan_be_attacked";
-    return name;
-}
-
-const std::string& gameOverEvent()
-{
-    static const std::string name = "game_over";
-    return name;
-}
+// Made with the program, so that no send of them during play allocates.
+const std::string ComboAddEvent = "combo_add";
+const std::string ComboHideEvent = "combo_hide";
+const std::string ValkanBeAttackedEvent = "valkan_be_attacked";
+const std::string GameOverEvent = "game_over";
 
 void sendEvent(const std::string& name)
 {
@@ -76,9 +57,9 @@ void Rule::act()
     m_Npc->setAlive(false);
     StatusManager* status = StatusManager::getInstance();
     status->attackValkan();
-    sendEvent(valkanBeAttackedEvent());
+    sendEvent(ValkanBeAttackedEvent);
     status->clearCombo();
-    sendEvent(comboHideEvent());
+    sendEvent(ComboHideEvent);
 }
 
 bool Rule::isMapCannonFiring()
@@ -138,7 +119,7 @@ void Rule::beAttacked()
     status->incrementPermanentKill();
     StageManager::getInstance()->addMobKillCount();
     status->addCombo();
-    sendEvent(comboAddEvent());
+    sendEvent(ComboAddEvent);
     if (!StageManager::getInstance()->isSpecialArea()) {
         m_Npc->sprayCoin();
     }
@@ -164,8 +145,8 @@ void Rule::dieHurtingHero(bool villager)
     if (villager) {
         status->killedVillager();
     }
-    sendEvent(comboHideEvent());
-    sendEvent(valkanBeAttackedEvent());
+    sendEvent(ComboHideEvent);
+    sendEvent(ValkanBeAttackedEvent);
     Npc* npc = m_Npc;
     // The heart goes when the fade ends, not with the blow.
     m_Npc->getBody()->runAction(engine::Sequence::create({
@@ -247,7 +228,7 @@ void Rule::bossArrives()
     if (ConstValue::IsInvincible) {
         return;
     }
-    sendEvent(gameOverEvent());
+    sendEvent(GameOverEvent);
 }
 
 void Rule::init()

@@ -2,6 +2,13 @@
 
 #include "Entity/Npc.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m6_fire1_2.png";
+
+} // namespace
+
 Runner::~Runner()
 {
     if (m_Npc != nullptr) {
@@ -11,9 +18,8 @@ Runner::~Runner()
 
 const std::string& Runner::getStandFilename() const
 {
-    static const std::string frame = "m6_fire1_2.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void Runner::init()

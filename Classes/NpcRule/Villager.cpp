@@ -4,6 +4,13 @@
 #include "Util/ConstValue.h"
 #include "engine/director/Director.h"
 
+namespace {
+
+// Made with the program: a first use during play takes nothing from the heap.
+const std::string StandFrame = "m0_villager1_2.png";
+
+} // namespace
+
 Villager::~Villager()
 {
     if (m_Npc != nullptr) {
@@ -13,9 +20,8 @@ Villager::~Villager()
 
 const std::string& Villager::getStandFilename() const
 {
-    static const std::string frame = "m0_villager1_2.png";
-    RULE_REQUIRE_NPC(frame);
-    return standFrameOr(frame);
+    RULE_REQUIRE_NPC(StandFrame);
+    return standFrameOr(StandFrame);
 }
 
 void Villager::init()

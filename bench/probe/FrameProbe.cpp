@@ -1,5 +1,7 @@
 #include "FrameProbe.h"
 
+#include "AllocationCount.h"
+
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -65,14 +67,8 @@ template <typename F> F real(F, const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-void* newOrThrow(size_t size)
-{
-    count();
-    if (void* p = __libc_malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
+// Before main, so the first watched frame is already counted.
+[[maybe_unused]] const bool g_Observing = (alloccount::setObserver(&count), true);
 
 } // namespace
 
@@ -95,25 +91,27 @@ void traceOwnAllocations(bool on)
 
 } // namespace probe
 
-// --- The malloc family and operator new ---------------------------------------
+// --- The malloc family --------------------------------------------------------
+// operator new is AllocationCount's, counted through the same observer and
+// taking its memory from below these.
 
 extern "C" {
 
 void* malloc(size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     return __libc_malloc(size);
 }
 
 void* calloc(size_t n, size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     return __libc_calloc(n, size);
 }
 
 void* realloc(void* p, size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     return __libc_realloc(p, size);
 }
 
@@ -124,19 +122,19 @@ void free(void* p)
 
 void* memalign(size_t alignment, size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, size_t alignment, size_t size)
 {
-    count();
+    alloccount::noteAllocation();
     void* p = __libc_memalign(alignment, size);
     if (p == nullptr) {
         return ENOMEM;
@@ -147,39 +145,9 @@ int posix_memalign(void** out, size_t alignment, size_t size)
 
 } // extern "C"
 
-void* operator new(size_t size)
+void* alloccount::rawAllocate(size_t size)
 {
-    return newOrThrow(size);
-}
-void* operator new[](size_t size)
-{
-    return newOrThrow(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    count();
-    return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept
-{
-    count();
-    return __libc_malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept
-{
-    __libc_free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    __libc_free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    __libc_free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    __libc_free(p);
+    return __libc_malloc(size);
 }
 
 // --- Driver entry points ------------------------------------------------------

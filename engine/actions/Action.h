@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/base/BlockPool.h"
 #include "engine/base/Ref.h"
+
+#include <cstddef>
 
 namespace engine {
 
@@ -12,6 +15,11 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int InvalidTag = -1;
+
+    // Actions are made and dropped with every hit and every pose, so their
+    // memory comes from the block pool.
+    static void* operator new(std::size_t size) { return BlockPool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::deallocate(p, size); }
 
     virtual void startWithTarget(Node* target);
     virtual void stop();

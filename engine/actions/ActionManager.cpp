@@ -25,6 +25,16 @@ ActionManager::~ActionManager()
     }
 }
 
+void ActionManager::reserve(size_t count)
+{
+    m_Entries.reserve(count);
+    m_Releasing.reserve(count);
+    m_Free.reserve(count);
+    while (m_Entries.size() + m_Free.size() < count) {
+        m_Free.push_back(new Entry);
+    }
+}
+
 ActionManager::Entry* ActionManager::acquireEntry()
 {
     if (m_Free.empty()) {

@@ -32,6 +32,10 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
+    // Room for `count` running actions made ahead, so that starting that many
+    // takes nothing from the heap.
+    void reserve(size_t count);
+
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;

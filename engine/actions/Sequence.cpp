@@ -9,20 +9,9 @@ namespace engine {
 
 namespace {
 
-template <typename Range> Vector<FiniteTimeAction*> collect(const Range& actions)
-{
-    Vector<FiniteTimeAction*> list;
-    for (FiniteTimeAction* action : actions) {
-        if (action != nullptr) {
-            list.pushBack(action);
-        }
-    }
-    return list;
-}
-
 // Fills `copies` with a copy of every action; false, with a log line, when
 // one of them cannot be copied.
-bool cloneAll(const Vector<FiniteTimeAction*>& actions, std::vector<FiniteTimeAction*>& copies,
+bool cloneAll(const ActionList& actions, std::vector<FiniteTimeAction*>& copies,
               FiniteTimeAction* (*cloneOne)(const FiniteTimeAction&))
 {
     copies.reserve(actions.size());
@@ -41,7 +30,7 @@ bool cloneAll(const Vector<FiniteTimeAction*>& actions, std::vector<FiniteTimeAc
 
 // --- Sequence ---
 
-Sequence::Sequence(Vector<FiniteTimeAction*> actions) : ActionInterval(0.0f), m_Actions(std::move(actions))
+Sequence::Sequence(ActionList actions) : ActionInterval(0.0f), m_Actions(std::move(actions))
 {
     float total = 0.0f;
     for (FiniteTimeAction* action : m_Actions) {
@@ -52,7 +41,7 @@ Sequence::Sequence(Vector<FiniteTimeAction*> actions) : ActionInterval(0.0f), m_
 
 template <typename Range> Sequence* Sequence::createFrom(const Range& actions)
 {
-    auto* sequence = new Sequence(collect(actions));
+    auto* sequence = new Sequence(ActionList(actions));
     sequence->autorelease();
     return sequence;
 }
@@ -127,8 +116,7 @@ void Sequence::step(float dt)
 
 // --- Spawn ---
 
-Spawn::Spawn(Vector<FiniteTimeAction*> actions)
-    : ActionInterval(0.0f), m_Actions(std::move(actions)), m_Finished(m_Actions.size(), false)
+Spawn::Spawn(ActionList actions) : ActionInterval(0.0f), m_Actions(std::move(actions))
 {
     float longest = 0.0f;
     for (FiniteTimeAction* action : m_Actions) {
@@ -139,7 +127,7 @@ Spawn::Spawn(Vector<FiniteTimeAction*> actions)
 
 template <typename Range> Spawn* Spawn::createFrom(const Range& actions)
 {
-    auto* spawn = new Spawn(collect(actions));
+    auto* spawn = new Spawn(ActionList(actions));
     spawn->autorelease();
     return spawn;
 }
@@ -172,7 +160,7 @@ void Spawn::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
     ++m_Run;
-    std::fill(m_Finished.begin(), m_Finished.end(), false);
+    m_Actions.clearDone();
     m_FinishedCount = 0;
     for (FiniteTimeAction* action : m_Actions) {
         action->startWithTarget(target);
@@ -183,7 +171,7 @@ void Spawn::stop()
 {
     ++m_Run;
     for (size_t i = 0; i < m_Actions.size(); ++i) {
-        if (!m_Finished[i]) {
+        if (!m_Actions.isDone(i)) {
             m_Actions[i]->stop();
         }
     }
@@ -195,7 +183,7 @@ void Spawn::step(float dt)
     m_Elapsed += dt;
     const unsigned run = m_Run;
     for (size_t i = 0; i < m_Actions.size(); ++i) {
-        if (m_Finished[i]) {
+        if (m_Actions.isDone(i)) {
             continue;
         }
         FiniteTimeAction* action = m_Actions[i];
@@ -205,7 +193,7 @@ void Spawn::step(float dt)
         }
         if (action->isDone()) {
             action->stop();
-            m_Finished[i] = true;
+            m_Actions.setDone(i, true);
             ++m_FinishedCount;
         }
     }

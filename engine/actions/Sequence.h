@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/actions/Action.h"
-#include "engine/base/Vector.h"
+#include "engine/actions/ActionList.h"
 
 #include <initializer_list>
 #include <vector>
@@ -28,13 +28,13 @@ public:
     bool isDone() const override { return m_Index >= m_Actions.size(); }
 
 protected:
-    explicit Sequence(Vector<FiniteTimeAction*> actions);
+    explicit Sequence(ActionList actions);
     FiniteTimeAction* cloneAction() const override { return clone(); }
 
 private:
     template <typename Range> static Sequence* createFrom(const Range& actions);
 
-    Vector<FiniteTimeAction*> m_Actions;
+    ActionList m_Actions;
     size_t m_Index = 0;
     // When the current action began, on this sequence's clock.
     double m_Offset = 0.0;
@@ -59,14 +59,13 @@ public:
     bool isDone() const override { return m_FinishedCount >= m_Actions.size(); }
 
 protected:
-    explicit Spawn(Vector<FiniteTimeAction*> actions);
+    explicit Spawn(ActionList actions);
     FiniteTimeAction* cloneAction() const override { return clone(); }
 
 private:
     template <typename Range> static Spawn* createFrom(const Range& actions);
 
-    Vector<FiniteTimeAction*> m_Actions;
-    std::vector<bool> m_Finished;
+    ActionList m_Actions;
     size_t m_FinishedCount = 0;
     unsigned m_Run = 0;
 };

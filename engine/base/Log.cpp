@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -10,9 +11,15 @@ namespace engine {
 
 namespace {
 
+struct SinkEntry {
+    int id = 0;
+    LogLevel least = LogLevel::Debug;
+    LogSink sink;
+};
+
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<int, LogSink>> sinks;
+    std::vector<SinkEntry> sinks;
     int nextId = 1;
     LogLevel level = LogLevel::Debug;
     bool toStderr = true;
@@ -45,13 +52,18 @@ bool toStderr(const LogState& s, LogLevel level)
     return s.toStderr || level >= LogLevel::Error;
 }
 
+bool anySinkWants(const LogState& s, LogLevel level)
+{
+    return std::any_of(s.sinks.begin(), s.sinks.end(), [level](const SinkEntry& e) { return level >= e.least; });
+}
+
 void emit(LogLevel level, const char* format, va_list args)
 {
     LogState& s = state();
     {
         // Lines nobody will read cost no formatting and no allocation.
         std::lock_guard lock(s.mutex);
-        if (level < s.level || (!toStderr(s, level) && s.sinks.empty())) {
+        if (level < s.level || (!toStderr(s, level) && !anySinkWants(s, level))) {
             return;
         }
     }
@@ -73,10 +85,12 @@ void emit(LogLevel level, const char* format, va_list args)
     if (toStderr(s, level)) {
         std::fprintf(stderr, "[%s] %s\n", levelName(level), text);
     }
-    if (!s.sinks.empty()) {
+    if (anySinkWants(s, level)) {
         const std::string line = longLine.empty() ? std::string(text) : longLine;
-        for (auto& [id, sink] : s.sinks) {
-            sink(level, line);
+        for (SinkEntry& entry : s.sinks) {
+            if (level >= entry.least) {
+                entry.sink(level, line);
+            }
         }
     }
 }
@@ -99,12 +113,12 @@ void logAt(LogLevel level, const char* format, ...)
     va_end(args);
 }
 
-int addLogSink(LogSink sink)
+int addLogSink(LogSink sink, LogLevel least)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     const int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
+    s.sinks.push_back({id, least, std::move(sink)});
     return id;
 }
 
@@ -112,7 +126,7 @@ void removeLogSink(int id)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(s.sinks, [id](const SinkEntry& entry) { return entry.id == id; });
 }
 
 void setLogLevel(LogLevel level)

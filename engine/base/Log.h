@@ -13,8 +13,10 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 using LogSink = std::function<void(LogLevel, const std::string&)>;
-// Adds a sink and returns its id; removeLogSink undoes it.
-int addLogSink(LogSink sink);
+// Adds a sink for the lines at `least` and above and returns its id;
+// removeLogSink undoes it. A sink that wants no debug lines keeps them from
+// being formatted at all.
+int addLogSink(LogSink sink, LogLevel least = LogLevel::Debug);
 void removeLogSink(int id);
 // Lines below this level are dropped before reaching any sink.
 void setLogLevel(LogLevel level);

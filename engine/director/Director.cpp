@@ -44,6 +44,12 @@ Director::Director()
     : m_Scheduler(std::make_unique<Scheduler>()), m_ActionManager(std::make_unique<ActionManager>()),
       m_EventDispatcher(std::make_unique<EventDispatcher>())
 {
+    // Made ahead, so that the first touches of play take nothing from the heap.
+    m_Touches.reserve(MaxSpareTouches);
+    m_SpareTouches.reserve(MaxSpareTouches);
+    for (size_t i = 0; i < MaxSpareTouches; ++i) {
+        m_SpareTouches.pushBack(Touch::create(-1, Vec2()));
+    }
     ActionManager* actions = m_ActionManager.get();
     m_Scheduler->scheduleUpdate(
         actions, Scheduler::SystemPriority, [actions](float dt) { actions->update(dt); }, false);
@@ -108,6 +114,7 @@ void Director::setNextScene()
         m_EventDispatcher->dispatchTouchCancelled(touch);
     }
     m_Touches.clear();
+    m_Touches.reserve(MaxSpareTouches);
 
     RefPtr<Scene> old = std::move(m_RunningScene);
     m_RunningScene.reset();
@@ -303,8 +310,6 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
     } else {
         m_EventDispatcher->dispatchTouchEnded(touch);
     }
-    // A few fingers at once is all a phone sees.
-    constexpr size_t MaxSpareTouches = 4;
     if (m_SpareTouches.size() < MaxSpareTouches) {
         m_SpareTouches.pushBack(touch);
     }

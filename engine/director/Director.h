@@ -114,6 +114,8 @@ private:
     Vector<Touch*> m_Touches;
     // Ended touches, begun again when nobody else holds them.
     Vector<Touch*> m_SpareTouches;
+    // A few fingers at once is all a phone sees.
+    static constexpr size_t MaxSpareTouches = 4;
     ViewMapping m_View;
 
     double m_Clock = 0.0;

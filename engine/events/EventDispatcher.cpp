@@ -25,7 +25,22 @@ private:
 
 } // namespace
 
-EventDispatcher::EventDispatcher() = default;
+EventDispatcher::EventDispatcher()
+{
+    // The depths a game reaches (an event sent from a touch's answer, and one
+    // sent from that), with room for a busy scene, made ahead: the first
+    // dispatch of each during play takes nothing from the heap.
+    constexpr size_t Depths = 4;
+    constexpr size_t Listeners = 64;
+    constexpr size_t Nodes = 1024;
+    for (size_t i = 0; i < Depths; ++i) {
+        Scratch& lists = m_Scratch.emplace_back();
+        lists.targets.reserve(Listeners);
+        lists.high.reserve(Listeners);
+        lists.byNode.reserve(Listeners);
+        lists.drawOrder.reserve(Nodes);
+    }
+}
 
 EventDispatcher::~EventDispatcher()
 {

@@ -71,6 +71,13 @@ void Label::setString(const std::string& text)
     relayout();
 }
 
+void Label::reserve(size_t characters)
+{
+    m_Text.reserve(characters);
+    m_Codepoints.reserve(characters);
+    m_Layout.glyphs.reserve(characters);
+}
+
 void Label::setAlignment(TextHAlignment hAlignment)
 {
     m_Options.hAlignment = hAlignment;

@@ -33,6 +33,9 @@ public:
     const BMFont* getBMFont() const { return m_Font.get(); }
 
     void setString(const std::string& text);
+    // Room for texts of up to `characters` characters, for a label that
+    // changes while it is shown: setting them then allocates nothing.
+    void reserve(size_t characters);
     const std::string& getString() const { return m_Text; }
 
     void setAlignment(TextHAlignment hAlignment);

@@ -24,17 +24,30 @@ int glyphAdvance(const BMFont& font, char32_t c)
     return isBreakSpace(c) ? std::max(1, font.getLineHeight() / 4) : 0;
 }
 
+// A line's characters are a stretch of the buffer's; both lists keep their
+// room from call to call, so laying out text allocates nothing once warm.
 struct Line {
-    std::u32string chars;
+    size_t begin = 0;
+    size_t length = 0;
     float width = 0.0f; // without trailing spaces
+};
+
+struct LineBuffer {
+    std::vector<Line> lines;
+    std::u32string chars;
+
+    std::u32string_view charsOf(const Line& line) const
+    {
+        return std::u32string_view(chars).substr(line.begin, line.length);
+    }
 };
 
 class LineBreaker {
 public:
-    LineBreaker(const BMFont& font, float limit, std::vector<Line>& lines)
-        : m_Font(font), m_Limit(limit), m_Lines(lines)
+    LineBreaker(const BMFont& font, float limit, LineBuffer& buffer) : m_Font(font), m_Limit(limit), m_Buffer(buffer)
     {
-        m_Lines.clear();
+        m_Buffer.lines.clear();
+        m_Buffer.chars.clear();
     }
 
     // Appends one word with the spaces before it, breaking first when the pair would overflow.
@@ -71,7 +84,7 @@ private:
     float measure(std::u32string_view spaces, std::u32string_view word) const
     {
         float w = 0.0f;
-        char32_t prev = m_Current.chars.empty() ? 0 : m_Current.chars.back();
+        char32_t prev = m_Current.length == 0 ? 0 : m_Buffer.chars.back();
         for (std::u32string_view part : {spaces, word}) {
             for (char32_t c : part) {
                 if (prev != 0) {
@@ -87,7 +100,8 @@ private:
     void append(std::u32string_view chars)
     {
         m_RawWidth += measure({}, chars);
-        m_Current.chars.append(chars);
+        m_Buffer.chars.append(chars);
+        m_Current.length += chars.size();
     }
 
     void appendVisible(std::u32string_view chars)
@@ -99,8 +113,8 @@ private:
 
     void breakLine(bool soft)
     {
-        m_Lines.push_back(std::move(m_Current));
-        m_Current = Line{};
+        m_Buffer.lines.push_back(m_Current);
+        m_Current = Line{m_Buffer.chars.size(), 0, 0.0f};
         m_RawWidth = 0.0f;
         m_HasVisible = false;
         m_SoftBroken = soft;
@@ -112,7 +126,7 @@ private:
     float m_RawWidth = 0.0f; // trailing spaces included
     bool m_HasVisible = false;
     bool m_SoftBroken = false;
-    std::vector<Line>& m_Lines;
+    LineBuffer& m_Buffer;
 };
 
 // Closing punctuation, the long-vowel mark and the small kana: Japanese and
@@ -142,10 +156,10 @@ bool mayBreakBetween(char32_t before, char32_t after)
 
 // Splits each paragraph into (spaces, word) pairs: a word is what lies
 // between two places where a line may break.
-// Into `lines`, which keeps its room from call to call.
-void breakLines(const BMFont& font, std::u32string_view text, float limit, std::vector<Line>& lines)
+// Into `buffer`, which keeps its room from call to call.
+void breakLines(const BMFont& font, std::u32string_view text, float limit, LineBuffer& buffer)
 {
-    LineBreaker breaker(font, limit, lines);
+    LineBreaker breaker(font, limit, buffer);
     size_t i = 0;
     while (true) {
         const size_t end = std::min(text.find(U'\n', i), text.size());
@@ -198,8 +212,9 @@ void layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOp
 
     const float limit = options.boxWidth > 0.0f ? options.boxWidth : options.maxLineWidth;
     // Kept between calls: a label that changes its text every frame allocates nothing.
-    thread_local std::vector<Line> lines;
-    breakLines(font, text, limit, lines);
+    thread_local LineBuffer buffer;
+    breakLines(font, text, limit, buffer);
+    const std::vector<Line>& lines = buffer.lines;
 
     float widest = 0.0f;
     for (const Line& line : lines) {
@@ -229,7 +244,7 @@ void layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOp
         }
         const float top = blockTop - static_cast<float>(i) * (lineHeight + options.lineSpacing);
         char32_t prev = 0;
-        for (char32_t c : line.chars) {
+        for (char32_t c : buffer.charsOf(line)) {
             if (prev != 0) {
                 x += static_cast<float>(font.getKerning(prev, c));
             }

@@ -45,6 +45,8 @@ public:
     Node* getChildByName(const std::string& name) const;
     const Vector<Node*>& getChildren() const { return m_Children; }
     size_t getChildrenCount() const { return m_Children.size(); }
+    // Room for `count` children, for a node whose children come and go during play.
+    void reserveChildren(size_t count) { m_Children.reserve(count); }
     Node* getParent() const { return m_Parent; }
     virtual void reorderChild(Node* child, int localZOrder);
     // Orders children by local z-order, ties by the order they were added.

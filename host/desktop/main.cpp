@@ -6,12 +6,9 @@
 #include "Autoplay.h"
 #include "DesktopServices.h"
 #include "HostSettings.h"
-#include "Manager/StageManager.h"
-#include "Manager/StatusManager.h"
 #include "Options.h"
 #include "PadInput.h"
 #include "Platform/Native.h"
-#include "StageListLayer.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -117,19 +114,10 @@ void openStageDirectly(const host::Options& options)
     if (options.stage == 0) {
         return;
     }
-    Stage* chosen = nullptr;
-    for (Stage* stage : StageManager::getInstance()->getStages()) {
-        if (stage->sn == options.stage) {
-            chosen = stage;
-        }
-    }
-    if (chosen == nullptr) {
-        std::fprintf(stderr, "kestomar: the stage list has no stage %d; starting on the start screen\n", options.stage);
-        return;
-    }
     const SpeedMode speed = options.speed == "2x" ? Speed2x : options.speed == "slow" ? SpeedSlow : Speed1x;
-    StatusManager::getInstance()->setSpeedMode(speed);
-    engine::Director::getInstance()->replaceScene(StageListLayer::createScene(false, true, chosen, true, false, false));
+    if (!autoplay::openBuffPage(options.stage, speed)) {
+        std::fprintf(stderr, "kestomar: the stage list has no stage %d; starting on the start screen\n", options.stage);
+    }
 }
 
 // The built-in player or the monkey, with the host's own ways in.

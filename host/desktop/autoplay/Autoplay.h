@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Manager/SpeedMode.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -69,5 +71,10 @@ struct MonkeyOptions {
 // a stage that could not be won), 2 when there was no game to play.
 int runAutoplay(const AutoplayOptions& options);
 int runMonkey(const MonkeyOptions& options);
+
+// Opens the buff page of stage `sn` at a speed, as `kestomar --stage` does,
+// so that the built-in player may start there; false when the stage list
+// has no such stage.
+bool openBuffPage(int sn, SpeedMode speed);
 
 } // namespace autoplay

@@ -150,10 +150,11 @@ std::optional<int> Autoplayer::advance()
 
 bool Autoplayer::frame()
 {
-    m_Finger.step(m_Now);
+    // The touches of the frame are part of it: the game answers them at once.
     if (m_Options.beforeFrame) {
         m_Options.beforeFrame();
     }
+    m_Finger.step(m_Now);
     m_Stepper.frame();
     const bool more = !m_Options.afterFrame || m_Options.afterFrame(m_Screen == Screen::Playing);
     m_Now = m_Stepper.now();

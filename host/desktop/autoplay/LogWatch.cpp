@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, 6> AssetFailures = {
 
 LogWatch::LogWatch()
 {
-    m_Sink = engine::addLogSink([this](engine::LogLevel level, const std::string& line) { take(level, line); });
+    // Every line it looks for is a warning or an error.
+    m_Sink = engine::addLogSink([this](engine::LogLevel level, const std::string& line) { take(level, line); },
+                                engine::LogLevel::Warning);
 }
 
 LogWatch::~LogWatch()

@@ -561,7 +561,7 @@ TEST_F(StageEndTest, TheMapCannonFiresOncePerAttempt)
         auto blast = [this] {
             return findNode([](engine::Node* n) {
                 auto* sprite = dynamic_cast<engine::Sprite*>(n);
-                return sprite != nullptr && showsFrame(sprite, "cannon_blast.png");
+                return sprite != nullptr && sprite->isVisible() && showsFrame(sprite, "cannon_blast.png");
             });
         };
         ASSERT_NE(blast(), nullptr);

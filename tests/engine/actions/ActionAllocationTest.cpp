@@ -1,92 +1,14 @@
-// Replaces the global allocation functions of this test program to count
-// heap allocations while a flag is up. Everything still goes to malloc.
-// Under AddressSanitizer the sanitizer keeps its own allocator and the count
-// is skipped: a different allocator changes what its leak scan finds in
-// unrelated tests of this program.
+// Counts heap allocations through AllocationCount, which this test program
+// links but under AddressSanitizer: a different allocator changes what the
+// sanitizer's leak scan finds in unrelated tests of this program.
 #include "ActionTestSupport.h"
 #include "engine/actions/Actions.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ACTIONS_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ACTIONS_COUNT_ALLOCATIONS 0
+#ifndef KESTOMAR_COUNTS_ALLOCATIONS
+#define KESTOMAR_COUNTS_ALLOCATIONS 0
 #endif
-#endif
-#ifndef ACTIONS_COUNT_ALLOCATIONS
-#define ACTIONS_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<bool> g_Counting{false};
-std::atomic<uint64_t> g_Allocations{0};
-} // namespace
-
-#if ACTIONS_COUNT_ALLOCATIONS
-namespace {
-
-void* allocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocateOrThrow(std::size_t size)
-{
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
+#if KESTOMAR_COUNTS_ALLOCATIONS
+#include "AllocationCount.h"
 #endif
 
 using namespace engine;
@@ -95,6 +17,15 @@ using ActionTests::ActionFixture;
 namespace {
 
 class ActionAllocationTest : public ActionFixture {};
+
+uint64_t allocationsSoFar()
+{
+#if KESTOMAR_COUNTS_ALLOCATIONS
+    return alloccount::total();
+#else
+    return 0;
+#endif
+}
 
 // One of each kind that runs for ever, so the set stays the same size.
 FiniteTimeAction* busyAction(int i, int* calls)
@@ -126,7 +57,7 @@ FiniteTimeAction* busyAction(int i, int* calls)
 
 TEST_F(ActionAllocationTest, SteadyFramesAllocateNothing)
 {
-    if (!ACTIONS_COUNT_ALLOCATIONS) {
+    if (!KESTOMAR_COUNTS_ALLOCATIONS) {
         GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     }
     int calls = 0;
@@ -136,10 +67,8 @@ TEST_F(ActionAllocationTest, SteadyFramesAllocateNothing)
     AutoreleasePool::getInstance().drain();
     step(30, 1.0f / 60.0f);
 
-    g_Allocations = 0;
-    g_Counting = true;
+    const uint64_t before = allocationsSoFar();
     step(120, 1.0f / 60.0f);
-    g_Counting = false;
-    EXPECT_EQ(g_Allocations.load(), 0u);
+    EXPECT_EQ(allocationsSoFar() - before, 0u);
     EXPECT_GT(calls, 0);
 }

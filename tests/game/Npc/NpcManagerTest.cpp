@@ -3,6 +3,7 @@
 #include "Entity/Npc.h"
 #include "Manager/StatusManager.h"
 #include "NpcFixture.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Layer.h"
 
 namespace {
@@ -155,6 +156,27 @@ TEST_F(NpcManagerTest, ThePoolHoldsAsManyOpponentsAsWereAliveAtOnce)
         EXPECT_TRUE(manager()->isNpcAllDead());
     }
     EXPECT_EQ(manager()->getNpcs().size(), 4u);
+}
+
+// What the stage makes when it is built is all that play needs: spares are
+// neither alive nor counted, and spawning as many as were made makes no new
+// opponent.
+TEST_F(NpcManagerTest, OpponentsMadeAheadAreRevivedWithoutMakingNew)
+{
+    manager()->prepare(4);
+    ASSERT_EQ(manager()->getNpcs().size(), 4u);
+    EXPECT_TRUE(manager()->isNpcAllDead());
+    EXPECT_EQ(m_Layer->getChildrenCount(), 0u);
+
+    const uint64_t made = engine::Ref::madeCount();
+    for (int i = 0; i < 4; ++i) {
+        spawn(1, i % 3);
+    }
+    EXPECT_EQ(manager()->getAliveCount(), 4);
+    EXPECT_EQ(manager()->getNpcs().size(), 4u);
+    EXPECT_EQ(engine::Ref::madeCount(), made);
+    spawn(1, 0);
+    EXPECT_EQ(manager()->getNpcs().size(), 5u) << "past what was made, the pool still grows";
 }
 
 TEST_F(NpcManagerTest, NoLayerNoOpponent)

@@ -3,6 +3,7 @@
 #include "Manager/PillarManager.h"
 #include "Manager/SectionManager.h"
 #include "Scenery/SceneryFixture.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -110,6 +111,23 @@ TEST_F(SceneryPoolTest, ObjectsLeftOnADestroyedLayerAreReused)
     EXPECT_EQ(covers->getObjects().size(), 9u);
     EXPECT_EQ(covers->getAliveCount(), 9);
     EXPECT_EQ(next->getClipper()->getChildrenCount(), 9u);
+}
+
+TEST_F(SceneryPoolTest, ObjectsMadeAheadAreRevivedWithoutMakingNew)
+{
+    PillarManager* pillars = PillarManager::getInstance();
+    pillars->prepare(3);
+    ASSERT_EQ(pillars->getObjects().size(), 3u);
+    EXPECT_EQ(pillars->getAliveCount(), 0);
+    frame();
+
+    const uint64_t made = engine::Ref::madeCount();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(pillars->createPillar(0.3f * static_cast<float>(i)), nullptr);
+    }
+    EXPECT_EQ(pillars->getAliveCount(), 3);
+    EXPECT_EQ(pillars->getObjects().size(), 3u);
+    EXPECT_EQ(engine::Ref::madeCount(), made);
 }
 
 TEST_F(SceneryPoolTest, ZRangesTakeTheirBoundsInEitherOrder)
