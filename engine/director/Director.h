@@ -92,6 +92,7 @@ public:
     // A null renderer draws nothing (headless tests without a surface).
     void setRenderer(Renderer* renderer, FrameDrawer drawer);
     Renderer* getRenderer() const { return m_Renderer; }
+    FrameDrawer getFrameDrawer() const { return m_FrameDrawer; }
     // Draws the running scene into the renderer now, outside the frame loop.
     void drawScene();
 

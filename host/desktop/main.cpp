@@ -156,6 +156,18 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     return autoplay::runMonkey(monkey);
 }
 
+// The surface of a headless run. Each drawn frame is handed on to it, which
+// bounds the frames queued in the driver: drawn and never handed on, they
+// piled up there (about half a MiB a frame while the built-in player drew
+// every frame).
+engine::OffscreenSurface* g_HeadlessSurface = nullptr;
+
+void drawHeadlessFrame(engine::Renderer& renderer, engine::Scene& scene)
+{
+    engine::Renderer::drawSceneFrame(renderer, scene);
+    g_HeadlessSurface->swapBuffers();
+}
+
 int runHeadless(const host::Options& options, AppDelegate& app)
 {
     auto surface = engine::OffscreenSurface::create(640, 1136);
@@ -169,11 +181,12 @@ int runHeadless(const host::Options& options, AppDelegate& app)
         return 1;
     }
     renderer.setSurfaceSize(640, 1136);
+    g_HeadlessSurface = surface.get();
     engine::Director* director = nullptr;
     auto launch = [&app, &renderer, &director] {
         director = engine::Director::getInstance();
         director->setFrameSize(640.0f, 1136.0f);
-        director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+        director->setRenderer(&renderer, &drawHeadlessFrame);
         app.applicationDidFinishLaunching();
         showStoreNotices();
     };
@@ -205,6 +218,7 @@ int runHeadless(const host::Options& options, AppDelegate& app)
         }
     }
     releaseGraphics(director);
+    g_HeadlessSurface = nullptr;
     return status;
 }
 

@@ -16,7 +16,15 @@ Stepper::Stepper(float frameTime, int drawEvery, std::function<bool()> drawFrame
     : m_FrameTime(frameTime), m_DrawEvery(std::max(drawEvery, 1)), m_DrawFrame(std::move(drawFrame))
 {
     if (engine::Director* director = engine::Director::getInstanceIfAlive()) {
-        m_Renderer = director->getRenderer();
+        adopt(*director);
+    }
+}
+
+void Stepper::adopt(const engine::Director& director)
+{
+    m_Renderer = director.getRenderer();
+    if (director.getFrameDrawer() != nullptr) {
+        m_Drawer = director.getFrameDrawer();
     }
 }
 
@@ -24,7 +32,7 @@ Stepper::~Stepper()
 {
     if (engine::Director* director = engine::Director::getInstanceIfAlive();
         director != nullptr && m_Renderer != nullptr) {
-        director->setRenderer(m_Renderer, &engine::Renderer::drawSceneFrame);
+        director->setRenderer(m_Renderer, m_Drawer);
     }
 }
 
@@ -36,11 +44,11 @@ void Stepper::frame()
     if (director != nullptr && !director->isEnded()) {
         // A director made anew (the game relaunched) starts with the renderer it was given.
         if (director->getRenderer() != nullptr && director->getRenderer() != m_Renderer) {
-            m_Renderer = director->getRenderer();
+            adopt(*director);
         }
         const bool due = m_DrawFrame ? m_DrawFrame() : m_Frames % static_cast<uint64_t>(m_DrawEvery) == 0;
         const bool draw = m_Renderer != nullptr && due;
-        director->setRenderer(draw ? m_Renderer : nullptr, draw ? &engine::Renderer::drawSceneFrame : nullptr);
+        director->setRenderer(draw ? m_Renderer : nullptr, draw ? m_Drawer : nullptr);
         director->mainLoop(m_FrameTime);
     }
     ++m_Frames;

@@ -1,6 +1,7 @@
 // The `kestomar` program itself, run as a player runs it: what reaches
 // standard error without --verbose when saves or assets let it down.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ struct Outcome {
     int status = -1;
     std::string errors;
     std::string output;
+    // The program's own peak resident memory.
+    long peakKiB = 0;
 };
 
 class ProgramTest : public testing::Test {
@@ -40,17 +43,29 @@ protected:
         fs::remove_all(m_Dir, ec);
     }
 
-    // Runs the program headless for a few frames; standard error is kept.
-    Outcome run(const std::string& arguments) const
+    // Runs the program headless; its output is kept. The driver draws on the
+    // calling thread unless `driverThreads` asks for its own.
+    Outcome run(const std::string& arguments, int driverThreads = 0) const
     {
         const fs::path errors = m_Dir / "stderr.txt";
         const fs::path output = m_Dir / "stdout.txt";
-        const std::string command = "env LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy '" + std::string(KESTOMAR_PROGRAM) +
+        // exec: the shell becomes the program, so its resource use is the program's.
+        const std::string command = "exec env LP_NUM_THREADS=" + std::to_string(driverThreads) +
+                                    " SDL_AUDIODRIVER=dummy '" + std::string(KESTOMAR_PROGRAM) +
                                     "' --headless --save-dir '" + saves() + "' " + arguments + " >'" + output.string() +
                                     "' 2>'" + errors.string() + "'";
         Outcome result;
-        const int status = std::system(command.c_str());
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            result.peakKiB = usage.ru_maxrss;
+        }
         std::ifstream in(errors);
         result.errors.assign(std::istreambuf_iterator<char>(in), {});
         std::ifstream out(output);
@@ -80,6 +95,27 @@ TEST_F(ProgramTest, FramesStopTheBuiltInPlayerAndSaySo)
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.output.find("autoplay: stopped after 120 frames"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(" won "), std::string::npos) << r.output;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+TEST_F(ProgramTest, DrawingEveryFrameHeadlessKeepsMemoryBounded)
+{
+    if (Sanitized) {
+        GTEST_SKIP() << "the sanitizers' own memory and the driver's threads under them say nothing here";
+    }
+    // Frames drawn and never handed on piled up in the threaded driver,
+    // about half a MiB each.
+    const Outcome shortRun = run("--autoplay --autoplay-draw-every 1 --frames 200", 2);
+    const Outcome longRun = run("--autoplay --autoplay-draw-every 1 --frames 1400", 2);
+    ASSERT_EQ(shortRun.status, 0) << shortRun.errors;
+    ASSERT_EQ(longRun.status, 0) << longRun.errors;
+    EXPECT_LT(longRun.peakKiB - shortRun.peakKiB, 150 * 1024)
+        << "peak " << shortRun.peakKiB << " KiB after 200 frames, " << longRun.peakKiB << " KiB after 1400";
 }
 
 TEST_F(ProgramTest, ADamagedSheetIsReportedOnStandardErrorWithoutVerbose)
