@@ -379,7 +379,10 @@ int main(int argc, char** argv)
     play.drawEvery = 1;
     // Play before the measured stretch goes undrawn, which is quicker, but
     // for its last second, in which the driver makes what those frames draw.
-    play.drawFrame = [&] { return playSeconds + 1.0 > options.skip; };
+    // The screens before play are drawn as a player sees them: the driver
+    // lets the pictures of a screen that has gone only when it draws again.
+    bool playStarted = false;
+    play.drawFrame = [&] { return !playStarted || playSeconds + 1.0 > options.skip; };
     play.out = stderr;
     play.beforeFrame = [&] {
         if (window) {
@@ -415,6 +418,7 @@ int main(int argc, char** argv)
             }
             return true;
         }
+        playStarted = true;
         playSeconds += AppDelegate::ForegroundInterval;
         if (playSeconds <= options.skip) {
             return true;
