@@ -217,24 +217,35 @@ void reportPerSecond(const std::vector<Frame>& frames)
     }
 }
 
-// What is resident at the end of the run: the cached textures' texels (held
-// by the driver), the heap, and mapped files (the driver's code among them).
-void printMemory()
+// Two "Name: N kB" fields of a /proc file, in MiB (0 where one is missing).
+std::pair<double, double> procFieldsMiB(const char* path, const char* first, const char* second)
 {
-    double anonymous = 0.0;
-    double rss = 0.0;
-    if (FILE* file = std::fopen("/proc/self/smaps_rollup", "r")) {
+    std::pair<double, double> values{0.0, 0.0};
+    if (FILE* file = std::fopen(path, "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, file)) {
-            double kib = 0.0;
-            if (std::sscanf(line, "Rss: %lf kB", &kib) == 1) {
-                rss = kib / 1024.0;
-            } else if (std::sscanf(line, "Anonymous: %lf kB", &kib) == 1) {
-                anonymous = kib / 1024.0;
+            const char* colon = std::strchr(line, ':');
+            if (colon == nullptr) {
+                continue;
+            }
+            const std::string name(line, static_cast<size_t>(colon - line));
+            const double mib = std::strtod(colon + 1, nullptr) / 1024.0;
+            if (name == first) {
+                values.first = mib;
+            } else if (name == second) {
+                values.second = mib;
             }
         }
         std::fclose(file);
     }
+    return values;
+}
+
+// What is resident at the end of the run: the cached textures' texels (held
+// by the driver), the heap, and mapped files (the driver's code among them).
+void printMemory()
+{
+    const auto [rss, anonymous] = procFieldsMiB("/proc/self/smaps_rollup", "Rss", "Anonymous");
     const engine::TextureCache* textures = engine::TextureCache::getInstance();
     std::printf("  resident now %.1f MiB: anonymous %.1f (of it %.1f in %zu cached textures), files %.1f\n", rss,
                 anonymous, static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0),
@@ -247,24 +258,10 @@ void printMemory()
     });
 }
 
-// Peak and current resident memory in MiB, from /proc/self/status.
+// Peak and current resident memory in MiB.
 std::pair<double, double> residentMemory()
 {
-    double peak = 0.0;
-    double now = 0.0;
-    if (FILE* file = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, file)) {
-            double kib = 0.0;
-            if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) {
-                peak = kib / 1024.0;
-            } else if (std::sscanf(line, "VmRSS: %lf kB", &kib) == 1) {
-                now = kib / 1024.0;
-            }
-        }
-        std::fclose(file);
-    }
-    return {peak, now};
+    return procFieldsMiB("/proc/self/status", "VmHWM", "VmRSS");
 }
 
 // One line when the peak has grown by a MiB or more since the last line.
