@@ -44,7 +44,11 @@ public:
 
 private:
     void allocate();
-    size_t bytes() const { return m_Size * (sizeof(FiniteTimeAction*) + sizeof(bool)); }
+    // A pointer and a flag a child, by design.
+    size_t bytes() const
+    {
+        return m_Size * (sizeof(FiniteTimeAction*) + sizeof(bool)); // NOLINT(bugprone-sizeof-expression)
+    }
 
     FiniteTimeAction** m_Actions = nullptr;
     bool* m_Done = nullptr;
