@@ -16,6 +16,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostHeap.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
@@ -39,7 +40,6 @@
 
 #include <sys/resource.h>
 
-#include <malloc.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -264,10 +264,7 @@ void openBuffPage(int sn)
 
 int main(int argc, char** argv)
 {
-    // Decoded pictures are large and short-lived. glibc's sliding threshold
-    // would put them on the heap after the first is freed, and the heap keeps
-    // their pages resident: tens of MiB after the play scene has loaded.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    host::keepLargeBlocksOffTheHeap();
     Options options;
     if (!parse(argc, argv, options)) {
         return 2;

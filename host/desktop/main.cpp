@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostHeap.h"
 #include "HostSettings.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
@@ -29,7 +30,6 @@
 
 #include <SDL.h>
 
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -289,10 +289,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
 
 int main(int argc, char** argv)
 {
-    // Decoded pictures are large and short-lived. glibc's sliding threshold
-    // would put them on the heap after the first is freed, and the heap keeps
-    // their pages resident: tens of MiB after the play scene has loaded.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    host::keepLargeBlocksOffTheHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const host::ParseResult parsed = host::parseOptions(args);
     if (!parsed.error.empty()) {
