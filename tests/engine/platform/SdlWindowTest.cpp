@@ -104,6 +104,15 @@ protected:
         m_Driver.runScene(m_Scene);
     }
 
+    // The window's frames through the renderer: the whole design red, the bars black.
+    void drawRedDesign(Renderer& renderer)
+    {
+        ASSERT_TRUE(renderer.init());
+        Director::getInstance()->setRenderer(&renderer, &Renderer::drawSceneFrame);
+        m_Window->updateViewMapping();
+        m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
+    }
+
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
     {
@@ -369,11 +378,8 @@ TEST_F(SdlWindowTest, DrawsTheWholeDesignWithBarsThroughTheRenderer)
     open(400, 400); // square: bars left and right
     {
         Renderer renderer;
-        ASSERT_TRUE(renderer.init());
+        ASSERT_NO_FATAL_FAILURE(drawRedDesign(renderer));
         Director* director = Director::getInstance();
-        director->setRenderer(&renderer, &Renderer::drawSceneFrame);
-        m_Window->updateViewMapping();
-        m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
         director->mainLoop(1.0f / 60.0f);
 
         // 640 x 1136 shown at 400 / 1136: 225 pixels wide, centred.
@@ -505,11 +511,8 @@ TEST_F(SdlWindowOnXTest, FullScreenTakesTheDesktopAndShowsTheWholeDesign)
 {
     open(320, 568);
     Renderer renderer;
-    ASSERT_TRUE(renderer.init());
+    ASSERT_NO_FATAL_FAILURE(drawRedDesign(renderer));
     Director* director = Director::getInstance();
-    director->setRenderer(&renderer, &Renderer::drawSceneFrame);
-    m_Window->updateViewMapping();
-    m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
     const ViewMapping& view = director->getViewMapping();
 
     m_Window->setFullscreen(true);
