@@ -16,6 +16,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostHeap.h"
 #include "Platform/Native.h"
 
 #include "engine/audio/Audio.h"
@@ -36,7 +37,6 @@
 
 #include <sys/resource.h>
 
-#include <malloc.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -286,10 +286,7 @@ fs::path assetRoot()
 
 int main(int argc, char** argv)
 {
-    // Decoded pictures are large and short-lived. glibc's sliding threshold
-    // would put them on the heap after the first is freed, and the heap keeps
-    // their pages resident: tens of MiB after the play scene has loaded.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    host::keepLargeBlocksOffTheHeap();
     Options options;
     if (!parse(argc, argv, options)) {
         return 2;

@@ -11,6 +11,15 @@ target_compile_options(kestomar_options INTERFACE
   # out for C++: container indices from ints and enums are not faults here.
   $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 
+# lld links the big test programs several times faster than the default
+# linker; without it the default links as before. Emscripten has its own.
+if(NOT EMSCRIPTEN)
+  find_program(KESTOMAR_LLD ld.lld)
+  if(KESTOMAR_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(KESTOMAR_SANITIZE)
   string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -35,6 +44,13 @@ function(kestomar_add_test_suite name folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestomar_options ${arg_UNPARSED_ARGUMENTS}
     GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every source of a suite parses GoogleTest and the same standard headers:
+  # parsed once per program, that is about a third of each source's compile.
+  # The header costs seconds to build, so only larger suites take one.
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL 10)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <filesystem> <functional> <memory> <string> <vector>)
+  endif()
   gtest_discover_tests(${name} TEST_FILTER "-*Threads.*" DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${arg_TIMEOUT})
   foreach(source IN LISTS sources)

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostHeap.h"
 #include "HostSettings.h"
 #include "Options.h"
 #include "PadInput.h"
@@ -26,7 +27,6 @@
 
 #include <SDL.h>
 
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -299,10 +299,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
 
 int main(int argc, char** argv)
 {
-    // Decoded pictures are large and short-lived. glibc's sliding threshold
-    // would put them on the heap after the first is freed, and the heap keeps
-    // their pages resident: tens of MiB after the play scene has loaded.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    host::keepLargeBlocksOffTheHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const host::ParseResult parsed = host::parseOptions(args);
     if (!parsed.error.empty()) {

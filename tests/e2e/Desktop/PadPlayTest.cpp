@@ -4,6 +4,7 @@
 
 #include "HostSettings.h"
 #include "PadInput.h"
+#include "VirtualPad.h"
 
 #include "GameLayer.h"
 #include "TipLayer.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 using host::PadAction;
 
@@ -138,23 +140,16 @@ TEST_F(PadPlayTest, TheKeyboardPlaysStageOneToVictory)
 // Through SDL's own controller code: a virtual pad's buttons become events.
 TEST_F(PadPlayTest, AVirtualGamepadPlaysStageOneToVictoryAndPauses)
 {
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_GameController* controller = SDL_GameControllerOpen(device);
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_GE(pad->device(), 0) << SDL_GetError();
+    SDL_GameController* controller = SDL_GameControllerOpen(pad->device());
     ASSERT_NE(controller, nullptr) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
 
     // Presses a button and hands every controller event to the host's mapping.
     auto press = [&](SDL_GameControllerButton button) {
-        for (Uint8 state : {Uint8(1), Uint8(0)}) {
-            SDL_JoystickSetVirtualButton(joystick, button, state);
+        for (bool down : {true, false}) {
+            pad->setButton(button, down);
             SDL_GameControllerUpdate();
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {
@@ -182,7 +177,7 @@ TEST_F(PadPlayTest, AVirtualGamepadPlaysStageOneToVictoryAndPauses)
     EXPECT_FALSE(host::PadInput::perform(PadAction::TapLeft));
 
     SDL_GameControllerClose(controller);
-    SDL_JoystickDetachVirtual(device);
+    pad.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

@@ -11,6 +11,8 @@
 #include "engine/scheduler/Scheduler.h"
 #include "engine/testing/HeadlessDriver.h"
 
+#include "VirtualPad.h"
+
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -100,6 +102,15 @@ protected:
         ASSERT_TRUE(m_Window) << "SDL's offscreen video driver should give a GLES 2 context";
         m_Scene = Scene::create();
         m_Driver.runScene(m_Scene);
+    }
+
+    // The window's frames through the renderer: the whole design red, the bars black.
+    void drawRedDesign(Renderer& renderer)
+    {
+        ASSERT_TRUE(renderer.init());
+        Director::getInstance()->setRenderer(&renderer, &Renderer::drawSceneFrame);
+        m_Window->updateViewMapping();
+        m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
     }
 
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -367,11 +378,8 @@ TEST_F(SdlWindowTest, DrawsTheWholeDesignWithBarsThroughTheRenderer)
     open(400, 400); // square: bars left and right
     {
         Renderer renderer;
-        ASSERT_TRUE(renderer.init());
+        ASSERT_NO_FATAL_FAILURE(drawRedDesign(renderer));
         Director* director = Director::getInstance();
-        director->setRenderer(&renderer, &Renderer::drawSceneFrame);
-        m_Window->updateViewMapping();
-        m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
         director->mainLoop(1.0f / 60.0f);
 
         // 640 x 1136 shown at 400 / 1136: 225 pixels wide, centred.
@@ -503,11 +511,8 @@ TEST_F(SdlWindowOnXTest, FullScreenTakesTheDesktopAndShowsTheWholeDesign)
 {
     open(320, 568);
     Renderer renderer;
-    ASSERT_TRUE(renderer.init());
+    ASSERT_NO_FATAL_FAILURE(drawRedDesign(renderer));
     Director* director = Director::getInstance();
-    director->setRenderer(&renderer, &Renderer::drawSceneFrame);
-    m_Window->updateViewMapping();
-    m_Scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}, 640, 1136));
     const ViewMapping& view = director->getViewMapping();
 
     m_Window->setFullscreen(true);
@@ -557,8 +562,6 @@ TEST_F(SdlWindowOnXTest, CloseIsSeenDuringTheWaitForTheNextFrame)
 
 TEST_F(SdlWindowTest, OpensGameControllersAsTheyComeAndHandsTheirButtonsToTheHost)
 {
-    // The window of a test never has the keyboard focus, which SDL otherwise asks of controller input.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     open(320, 568);
     std::vector<int> pressed;
     m_Window->setEventHook([&](const SDL_Event& event) {
@@ -568,25 +571,18 @@ TEST_F(SdlWindowTest, OpensGameControllersAsTheyComeAndHandsTheirButtonsToTheHos
         }
         return false;
     });
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
+    VirtualPad pad;
+    ASSERT_GE(pad.device(), 0) << SDL_GetError();
     m_Window->pollEvents();
     ASSERT_EQ(m_Window->getControllerCount(), 1);
-    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
-    ASSERT_NE(joystick, nullptr);
-    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
     m_Window->pollEvents();
-    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 0);
-    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
     m_Window->pollEvents();
     EXPECT_EQ(pressed, (std::vector<int>{SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_B}));
 
-    SDL_JoystickDetachVirtual(device);
+    pad.detach();
     m_Window->pollEvents();
     EXPECT_EQ(m_Window->getControllerCount(), 0);
 }
