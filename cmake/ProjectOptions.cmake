@@ -46,9 +46,12 @@ function(kestomar_add_test_suite name folder)
     GTest::gtest GTest::gmock GTest::gtest_main)
   # Every source of a suite parses GoogleTest and the same standard headers:
   # parsed once per program, that is about a third of each source's compile.
-  # The header costs seconds to build, so only larger suites take one.
+  # The header costs seconds to build, so only larger suites take one. Debug
+  # builds only: with a precompiled header GCC 12 no longer keeps its
+  # optimiser's false alarms inside the standard headers to itself, and
+  # -Werror fails the release build on them.
   list(LENGTH sources count)
-  if(count GREATER_EQUAL 10)
+  if(count GREATER_EQUAL 10 AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <filesystem> <functional> <memory> <string> <vector>)
   endif()
   gtest_discover_tests(${name} TEST_FILTER "-*Threads.*" DISCOVERY_TIMEOUT 60
