@@ -946,6 +946,13 @@ void Renderer::pushScissor(const Rect& worldRect)
 {
     Impl& impl = *m_Impl;
     flush();
+    if (impl.scissors.empty()) {
+        // llvmpipe takes a batch of work that holds scissored draws (the play
+        // screen's road) off its 2D path, with all that was drawn before and
+        // after them: handed on apart (here and when the last scissor ends),
+        // the rest stays on it, and a play frame costs about half.
+        GL_CHECK(glFlush());
+    }
     const float sx = m_DesignSize.width > 0.0f ? m_Viewport.size.width / m_DesignSize.width : 0.0f;
     const float sy = m_DesignSize.height > 0.0f ? m_Viewport.size.height / m_DesignSize.height : 0.0f;
     // Rounded edges take exactly the pixels whose centres a quad of this rectangle would cover.
@@ -972,6 +979,7 @@ void Renderer::popScissor()
     flush();
     impl.scissors.pop_back();
     if (impl.scissors.empty()) {
+        GL_CHECK(glFlush());
         GL_CHECK(glDisable(GL_SCISSOR_TEST));
     } else {
         const PixelRect& rect = impl.scissors.back();

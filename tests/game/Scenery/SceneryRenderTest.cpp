@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -264,12 +265,20 @@ TEST_P(SceneryRenderTest, CoversAndSectionsShowOnlyOnTheRoad)
 
     layer->getClipper()->setVisible(false);
     const std::vector<engine::Color4B> bare = render(scene);
+    // The renderer hands the drawing on to the rasteriser around a scissor,
+    // and the rasteriser's paths round a level or a few apart; what a
+    // scenery picture leaking above the road would change is far more.
+    constexpr int Rounding = 4;
+    auto differs = [](const engine::Color4B& a, const engine::Color4B& b) {
+        return std::abs(a.r - b.r) > Rounding || std::abs(a.g - b.g) > Rounding || std::abs(a.b - b.b) > Rounding ||
+               std::abs(a.a - b.a) > Rounding;
+    };
     int outside = 0;
     int onRoad = 0;
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             const size_t i = static_cast<size_t>(y * Width + x);
-            if (full[i] == bare[i]) {
+            if (!differs(full[i], bare[i])) {
                 continue;
             }
             (static_cast<float>(y) + 0.5f < roadTop ? onRoad : outside) += 1;
