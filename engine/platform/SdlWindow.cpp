@@ -365,6 +365,10 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         updateViewMapping();
+        Director::getInstance()->requestRedraw();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Director::getInstance()->requestRedraw();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -439,7 +443,8 @@ void SdlWindow::run()
         if (director->isEnded()) {
             break;
         }
-        if (director->isAnimating()) {
+        // A frame that drew nothing new leaves the last picture up, unpresented.
+        if (director->isAnimating() && director->isFrameDrawn()) {
             swapBuffers();
         }
 
