@@ -136,6 +136,7 @@ public:
     // Steps until `screen` shows (at most 10 s), then `settle` seconds more.
     bool reach(autoplay::Screen screen, float settle = 1.5f)
     {
+        frame(); // a scene replaced just now runs from the next frame
         for (int i = 0; i < 600 && autoplay::readScreen() != screen; ++i) {
             frame();
         }
@@ -298,8 +299,14 @@ int main(int argc, char** argv)
     Bench bench(renderer, window.get());
 
     using autoplay::Screen;
+    // A stage as the buff page starts it: its timeline made, then the play scene.
+    auto startStage = [&](int sn) {
+        Stage* stage = stageBySn(sn);
+        StageManager::getInstance()->createStageDataByStage(stage);
+        director->replaceScene(GameLayer::createScene(stage));
+    };
     auto play = [&](int sn) -> GameLayer* {
-        director->replaceScene(GameLayer::createScene(stageBySn(sn)));
+        startStage(sn);
         return bench.reach(Screen::Playing, 0.5f) ? autoplay::findGameLayer() : nullptr;
     };
     auto stageList = [&](int sn) {
@@ -329,21 +336,28 @@ int main(int argc, char** argv)
     visits.push_back({"buff page", [&] {
                           return autoplay::openBuffPage(25, Speed1x) && bench.reach(Screen::BuffPage);
                       }});
-    visits.push_back({"settings", [&] {
-                          if (!stageList(1)) {
+    // The settings page, opened from the stage list as a finger does; null if it did not open.
+    auto openSettings = [&]() -> SettingPage* {
+        if (!stageList(1)) {
+            return nullptr;
+        }
+        bench.tap(autoplay::findStageList()->getSettingButton());
+        return bench.reach(Screen::Settings) ? autoplay::findStageList()->getSettingPage() : nullptr;
+    };
+    visits.push_back({"settings", [&] { return openSettings() != nullptr; }});
+    visits.push_back({"tips chooser", [&] {
+                          SettingPage* page = openSettings();
+                          if (page == nullptr) {
                               return false;
                           }
-                          bench.tap(autoplay::findStageList()->getSettingButton());
-                          return bench.reach(Screen::Settings);
-                      }});
-    visits.push_back({"tips chooser", [&] {
-                          SettingPage* page = autoplay::findStageList()->getSettingPage();
                           page->tip(nullptr);
                           return bench.reach(Screen::TipChooser);
                       }});
     visits.push_back({"credits", [&] {
-                          SettingPage* page = autoplay::findStageList()->getSettingPage();
-                          page->showRoot();
+                          SettingPage* page = openSettings();
+                          if (page == nullptr) {
+                              return false;
+                          }
                           page->credit(nullptr);
                           return bench.reach(Screen::Credits);
                       }});
@@ -353,12 +367,15 @@ int main(int argc, char** argv)
                           return bench.reach(Screen::SpeedModeTip);
                       }});
     visits.push_back({"tips before play", [&] {
-                          director->replaceScene(GameLayer::createScene(stageBySn(1)));
+                          startStage(1);
                           return bench.reach(Screen::PlayTips);
                       }});
     visits.push_back({"play stage 25", [&] { return play(25) != nullptr; }});
     visits.push_back({"pause", [&] {
-                          GameLayer* game = autoplay::findGameLayer();
+                          GameLayer* game = play(25);
+                          if (game == nullptr) {
+                              return false;
+                          }
                           game->pause(nullptr);
                           return bench.reach(Screen::Paused);
                       }});
