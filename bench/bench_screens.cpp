@@ -303,6 +303,7 @@ int main(int argc, char** argv)
     auto startStage = [&](int sn) {
         Stage* stage = stageBySn(sn);
         StageManager::getInstance()->createStageDataByStage(stage);
+        director->resume(); // a pause overlay left behind paused the director
         director->replaceScene(GameLayer::createScene(stage));
     };
     auto play = [&](int sn) -> GameLayer* {
