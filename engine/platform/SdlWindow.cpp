@@ -453,15 +453,24 @@ void SdlWindow::run()
         const double now = seconds(origin, SDL_GetPerformanceCounter());
         nextFrame = std::max(nextFrame + interval, now);
         // The wait listens for events, so a close in a slow background frame is seen at once.
+        // Its last 2 ms yield rather than sleep, to start a drawn frame on time;
+        // after a frame left undrawn the next may start a millisecond late,
+        // and a screen at rest then costs next to nothing.
+        const double spin = director->isFrameDrawn() ? 0.002 : 0.0;
         while (!m_QuitRequested) {
             const double wait = nextFrame - seconds(origin, SDL_GetPerformanceCounter());
             if (wait <= 0.0) {
                 break;
             }
             SDL_Event event;
-            if (wait > 0.002 && SDL_WaitEventTimeout(&event, static_cast<int>((wait - 0.001) * 1000.0)) != 0) {
-                handleEvent(event);
-            } else if (wait <= 0.002) {
+            if (wait > spin) {
+                const int ms = std::max(1, static_cast<int>((wait - spin / 2.0) * 1000.0));
+                if (SDL_WaitEventTimeout(&event, ms) != 0) {
+                    handleEvent(event);
+                } else if (spin == 0.0) {
+                    break;
+                }
+            } else {
                 SDL_Delay(0);
             }
         }
