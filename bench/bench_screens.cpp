@@ -334,9 +334,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    visits.push_back({"buff page", [&] {
-                          return autoplay::openBuffPage(25, Speed1x) && bench.reach(Screen::BuffPage);
-                      }});
+    visits.push_back(
+        {"buff page", [&] { return autoplay::openBuffPage(25, Speed1x) && bench.reach(Screen::BuffPage); }});
     // The settings page, opened from the stage list as a finger does; null if it did not open.
     auto openSettings = [&]() -> SettingPage* {
         if (!stageList(1)) {

@@ -593,31 +593,30 @@ bool Renderer::init()
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
-    const bool wideIndices = gl::hasExtension("GL_OES_element_index_uint");
-    impl.indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    impl.indexSize = wideIndices ? 4 : 2;
-    // Short indices reach 65536 vertices; wide ones allow one draw for a whole bunnymark.
-    impl.capacity = wideIndices ? 65536 : 16384;
+    // 16384 quads a batch: far more than a screen of the game draws (about
+    // 300), and short indices reach them all. The buffer is resident for the
+    // program's life: four times this cost 5 MiB more for nothing.
+    impl.indexType = GL_UNSIGNED_SHORT;
+    impl.indexSize = 2;
+    impl.capacity = 16384;
     impl.quads.resize(impl.capacity);
     impl.commands.reserve(256);
 
-    std::vector<uint8_t> indices(impl.capacity * 6 * impl.indexSize);
+    std::vector<uint16_t> indices(impl.capacity * 6);
     for (size_t i = 0; i < impl.capacity; ++i) {
-        const uint32_t base = static_cast<uint32_t>(i * 4);
-        const uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
-        for (size_t k = 0; k < 6; ++k) {
-            if (wideIndices) {
-                std::memcpy(&indices[(i * 6 + k) * 4], &quad[k], 4);
-            } else {
-                const uint16_t shortIndex = static_cast<uint16_t>(quad[k]);
-                std::memcpy(&indices[(i * 6 + k) * 2], &shortIndex, 2);
-            }
-        }
+        const auto base = static_cast<uint16_t>(i * 4);
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 3)};
+        std::memcpy(&indices[i * 6], quad, sizeof(quad));
     }
     GL_CHECK(glGenBuffers(1, &impl.indexBuffer));
     GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.indexBuffer));
-    GL_CHECK(
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW));
+    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                          indices.data(), GL_STATIC_DRAW));
     GL_CHECK(glGenBuffers(1, &impl.vertexBuffer));
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};

@@ -75,8 +75,16 @@ TEST_F(FrameKeepTest, AnUnchangedScreenIsKeptAndAnyChangeDrawsIt)
     const Case cases[] = {
         {"moved by code", [this] { m_Box->setPosition(40, 40); }, Black},
         {"hidden", [this] { m_Box->setVisible(false); }, Black},
-        {"recoloured", [this] { m_Box->setColor(Color3B{0, 255, 0}); }, Green},
-        {"a touch", [this] { m_Driver->touchBegin({90, 90}); }, Red},
+        {"recoloured",
+         [this] {
+             m_Box->setColor(Color3B{0, 255, 0});
+         },
+         Green},
+        {"a touch",
+         [this] {
+             m_Driver->touchBegin({90, 90});
+         },
+         Red},
         {"a texture's filter", [this] { m_Sprite->getTexture()->setAliasTexParameters(); }, Red},
         {"a redraw asked for", [] { director()->requestRedraw(); }, Red},
     };
