@@ -26,11 +26,6 @@ namespace {
 
 constexpr int MaxStencilDepth = 8;
 
-// A batch goes to GL in draws of at most this many quads: Mesa's software
-// vertex pipeline cuts longer draws into runs of 1023 indices, which splits a
-// quad in two and keeps llvmpipe from seeing rectangles (its 2D fast path).
-constexpr size_t QuadsPerDraw = 170;
-
 // Colours arrive straight and are premultiplied here, so callers never think about it.
 const char* const VertexShader = R"(
 attribute vec2 a_position;
@@ -265,6 +260,7 @@ struct Renderer::Impl {
     size_t indexSize = 2;
     size_t capacity = 0;
     RefPtr<Texture> white;
+    DriverProfile profile;
 
     std::vector<QuadVertices> quads;
     size_t quadCount = 0;
@@ -322,11 +318,12 @@ struct Renderer::Impl {
         boundNearest = nearest;
     }
 
-    // Quads [first, first + count) of the buffer, in draws llvmpipe keeps whole.
+    // Quads [first, first + count) of the buffer, in draws of the driver's size.
     void drawElements(size_t first, size_t count)
     {
-        for (size_t done = 0; done < count; done += QuadsPerDraw) {
-            const size_t n = std::min(QuadsPerDraw, count - done);
+        const size_t perDraw = profile.quadsPerDraw > 0 ? profile.quadsPerDraw : count;
+        for (size_t done = 0; done < count; done += perDraw) {
+            const size_t n = std::min(perDraw, count - done);
             const auto offset = static_cast<uintptr_t>((first + done) * 6 * indexSize);
             GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), indexType,
                                     reinterpret_cast<const void*>(offset)));
@@ -586,6 +583,8 @@ bool Renderer::init()
         return true;
     }
     Impl& impl = *m_Impl;
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    impl.profile = DriverProfile::forRenderer(rendererName != nullptr ? rendererName : "");
     if (!impl.normal.build(VertexShader, FragmentShader) || !impl.plain.build(PlainVertexShader, PlainFragmentShader) ||
         !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) ||
         !impl.copy.build(CopyVertexShader, PlainFragmentShader) ||
@@ -626,12 +625,12 @@ bool Renderer::init()
     }
     // One texel looks the same however it is sampled; nearest is the cheaper way.
     impl.white->setAliasTexParameters();
-    // llvmpipe chooses its 2D path when a frame's first clear starts it, from
-    // state that a fresh context has only after its first draw. One draw that
-    // covers nothing makes the first frame take the same path as the rest,
-    // so it comes out exactly like them.
-    GL_CHECK(glUseProgram(impl.plain.shader.getName()));
-    GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
+    // One draw that covers nothing makes the first frame take the same path
+    // as the rest, so it comes out exactly like them.
+    if (impl.profile.primingDraw) {
+        GL_CHECK(glUseProgram(impl.plain.shader.getName()));
+        GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
+    }
     GL_CHECK(glUseProgram(impl.copy.shader.getName()));
     GL_CHECK(glUniform1i(impl.copy.texture, 0));
     GL_CHECK(glUseProgram(impl.restore.shader.getName()));
@@ -670,6 +669,16 @@ DesignToPixels Renderer::designToPixels() const
     return {m_DesignSize.width > 0.0f ? static_cast<float>(view.width) / m_DesignSize.width : 0.0f,
             m_DesignSize.height > 0.0f ? static_cast<float>(view.height) / m_DesignSize.height : 0.0f,
             static_cast<float>(view.x), static_cast<float>(view.y)};
+}
+
+void Renderer::setDriverProfile(const DriverProfile& profile)
+{
+    m_Impl->profile = profile;
+}
+
+const DriverProfile& Renderer::getDriverProfile() const
+{
+    return m_Impl->profile;
 }
 
 const Texture* Renderer::getWhiteTexture() const
@@ -1049,10 +1058,10 @@ void Renderer::flush()
             impl.blend = command.blend;
         }
         // A filtered picture shown texel for texel samples each texel at its
-        // centre, where linear filtering gives the texel itself: such runs are
-        // drawn with nearest sampling, which the software rasteriser does
-        // faster, and the picture does not change.
-        const bool filtered = command.texture->isAntiAliased();
+        // centre, where linear filtering gives the texel itself: with the
+        // driver's profile such runs are drawn with nearest sampling, and the
+        // picture does not change.
+        const bool filtered = impl.profile.nearestForTexelExact && command.texture->isAntiAliased();
         const QuadVertices* quads = &impl.quads[command.first];
         for (size_t done = 0; done < command.count;) {
             const bool exact = filtered && isTexelExact(quads[done], *command.texture, grid);
@@ -1269,11 +1278,10 @@ void Renderer::pushScissor(const Rect& worldRect)
 {
     Impl& impl = *m_Impl;
     flush();
-    if (impl.scissors.empty() && !m_Walking) {
-        // llvmpipe takes a batch of work that holds scissored draws (the play
-        // screen's road) off its 2D path, with all that was drawn before and
-        // after them: handed on apart (here and when the last scissor ends),
-        // the rest stays on it, and a play frame costs about half.
+    if (impl.scissors.empty() && !m_Walking && impl.profile.flushAroundScissors) {
+        // Handed on apart from the scissored draws (here and when the last
+        // scissor ends), the rest of a play frame stays on llvmpipe's 2D path
+        // and costs about half.
         GL_CHECK(glFlush());
     }
     const DesignToPixels grid = designToPixels();
@@ -1312,7 +1320,9 @@ void Renderer::popScissor()
         return;
     }
     if (impl.scissors.empty()) {
-        GL_CHECK(glFlush());
+        if (impl.profile.flushAroundScissors) {
+            GL_CHECK(glFlush());
+        }
         GL_CHECK(glDisable(GL_SCISSOR_TEST));
     } else {
         const PixelRect& rect = impl.scissors.back();

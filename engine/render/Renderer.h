@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/render/DriverProfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,10 @@ public:
     // Compiles the shaders and makes the buffers; false and one log line on failure.
     [[nodiscard]] bool init();
     bool isInitialized() const { return m_Initialized; }
+    // init() takes the profile of the context's driver; set after it, for a
+    // test or a benchmark that compares.
+    void setDriverProfile(const DriverProfile& profile);
+    const DriverProfile& getDriverProfile() const;
 
     // --- Surface and view ---
     // The drawable size in pixels; the design area then fills it exactly
