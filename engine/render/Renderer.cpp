@@ -5,6 +5,7 @@
 #include "engine/base/ViewMapping.h"
 #include "engine/render/GLCheck.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StencilLayer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 
@@ -120,18 +121,6 @@ void main()
         discard;
     }
     gl_FragColor = texture2D(u_saved, (gl_FragCoord.xy - u_savedRect.xy) * u_savedRect.zw);
-}
-)";
-
-// Draws the stencil layer back onto the surface, one texel per pixel.
-const char* const CopyVertexShader = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    gl_Position = vec4(a_position, 0.0, 1.0);
-    v_texCoord = a_texCoord;
 }
 )";
 
@@ -275,22 +264,9 @@ struct Renderer::Impl {
     bool boundNearest = false;
     BlendFunc blend;
 
-    // A surface without a stencil buffer draws much faster on Mesa's software
-    // rasteriser (its 2D path wants no depth or stencil). A stencil clip there
-    // draws into a layer of the surface's size that has one: the picture so
-    // far is copied in, and the layer copied back when the outermost clip
-    // ends. Everything outside clips stays on the surface, so it comes out
-    // exactly alike in frames with and without clips (the layer, a texture,
-    // is stored the other way up, which rounds filtered pictures differently).
-    Program copy;
+    StencilLayer layer;
     GLint target = 0;
     bool targetHasStencil = true;
-    GLuint layerFramebuffer = 0;
-    GLuint layerTexture = 0;
-    GLuint layerStencil = 0;
-    int layerWidth = 0;
-    int layerHeight = 0;
-    bool inLayer = false;
 
     void use(const Program& program)
     {
@@ -328,120 +304,6 @@ struct Renderer::Impl {
             GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), indexType,
                                     reinterpret_cast<const void*>(offset)));
         }
-    }
-
-    void releaseLayer()
-    {
-        if (layerFramebuffer) {
-            glDeleteFramebuffers(1, &layerFramebuffer);
-        }
-        if (layerStencil) {
-            glDeleteRenderbuffers(1, &layerStencil);
-        }
-        if (layerTexture) {
-            glDeleteTextures(1, &layerTexture);
-        }
-        layerFramebuffer = layerStencil = layerTexture = 0;
-        layerWidth = layerHeight = 0;
-    }
-
-    // Needs the target bound: the layer takes its colour layout.
-    bool makeLayer(int width, int height)
-    {
-        if (layerFramebuffer && layerWidth == width && layerHeight == height) {
-            return true;
-        }
-        releaseLayer();
-        GLint alphaBits = 0;
-        GL_CHECK(glGetIntegerv(GL_ALPHA_BITS, &alphaBits));
-        std::vector<GLenum> formats;
-        if (alphaBits == 0) {
-            formats.push_back(GL_RGB);
-        } else {
-            // BGRA like Mesa's surfaces, so the copies in and out are plain copies.
-            if (gl::hasExtension("GL_EXT_texture_format_BGRA8888")) {
-                formats.push_back(GL_BGRA_EXT);
-            }
-            formats.push_back(GL_RGBA);
-        }
-        GL_CHECK(glGenRenderbuffers(1, &layerStencil));
-        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, layerStencil));
-        GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height));
-        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, 0));
-        GL_CHECK(glGenFramebuffers(1, &layerFramebuffer));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
-        GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, layerStencil));
-        GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
-        for (GLenum format : formats) {
-            if (!layerTexture) {
-                GL_CHECK(glGenTextures(1, &layerTexture));
-            }
-            GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
-            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                                  GL_UNSIGNED_BYTE, nullptr));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-            GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture, 0));
-            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            if (status == GL_FRAMEBUFFER_COMPLETE) {
-                break;
-            }
-        }
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            logAt(LogLevel::Error, "Renderer: no stencil layer [%d x %d] (status 0x%x), clipped content is drawn whole",
-                  width, height, status);
-            releaseLayer();
-            return false;
-        }
-        layerWidth = width;
-        layerHeight = height;
-        return true;
-    }
-
-    // From here on draws go to the layer, which starts as a copy of the target.
-    bool enterLayer(int width, int height)
-    {
-        if (inLayer) {
-            return true;
-        }
-        if (!makeLayer(width, height)) {
-            return false;
-        }
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height));
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
-        inLayer = true;
-        return true;
-    }
-
-    // Copies the layer onto the target and draws there again. Leaves blending,
-    // scissor and stencil tests off and the viewport on the whole surface.
-    void drawLayerOnTarget()
-    {
-        if (!inLayer) {
-            return;
-        }
-        inLayer = false;
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
-        GL_CHECK(glDisable(GL_BLEND));
-        GL_CHECK(glDisable(GL_SCISSOR_TEST));
-        GL_CHECK(glDisable(GL_STENCIL_TEST));
-        GL_CHECK(glViewport(0, 0, layerWidth, layerHeight));
-        use(copy);
-        bindTexture(layerTexture);
-        QuadVertices& q = quads[0];
-        const Color4B opaque{255, 255, 255, 255};
-        q.bl = {{-1.0f, -1.0f}, opaque, 0.0f, 0.0f};
-        q.br = {{1.0f, -1.0f}, opaque, 1.0f, 0.0f};
-        q.tl = {{-1.0f, 1.0f}, opaque, 0.0f, 1.0f};
-        q.tr = {{1.0f, 1.0f}, opaque, 1.0f, 1.0f};
-        GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof(QuadVertices), quads.data(), GL_STREAM_DRAW));
-        GL_CHECK(glDrawElements(GL_TRIANGLES, 6, indexType, nullptr));
     }
 
     // Moves the batch into the cut-out's stencil.
@@ -520,7 +382,6 @@ struct Renderer::Impl {
 
     ~Impl()
     {
-        releaseLayer();
         if (cutOut.saved) {
             glDeleteTextures(1, &cutOut.saved);
         }
@@ -586,8 +447,7 @@ bool Renderer::init()
     const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     impl.profile = DriverProfile::forRenderer(rendererName != nullptr ? rendererName : "");
     if (!impl.normal.build(VertexShader, FragmentShader) || !impl.plain.build(PlainVertexShader, PlainFragmentShader) ||
-        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) ||
-        !impl.copy.build(CopyVertexShader, PlainFragmentShader) ||
+        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) || !impl.layer.init() ||
         !impl.restore.build(VertexShader, RestoreFragmentShader)) {
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
@@ -631,8 +491,6 @@ bool Renderer::init()
         GL_CHECK(glUseProgram(impl.plain.shader.getName()));
         GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
     }
-    GL_CHECK(glUseProgram(impl.copy.shader.getName()));
-    GL_CHECK(glUniform1i(impl.copy.texture, 0));
     GL_CHECK(glUseProgram(impl.restore.shader.getName()));
     GL_CHECK(glUniform1i(impl.restore.saved, 1));
     GL_CHECK(glUseProgram(0));
@@ -741,11 +599,8 @@ void Renderer::beginFrame(const Color4F& clear)
     m_PixelsCovered = 0.0;
     resetFrameState(clear);
 
-    if (impl.inLayer) {
-        // The last frame never ended; its layer is dropped.
-        impl.inLayer = false;
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(impl.target)));
-    }
+    // The last frame may never have ended; its layer is dropped.
+    impl.layer.abandon();
     GL_CHECK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &impl.target));
     GLint stencilBits = 0;
     GL_CHECK(glGetIntegerv(GL_STENCIL_BITS, &stencilBits));
@@ -811,14 +666,16 @@ void Renderer::beginFrame(const Color4F& clear)
 void Renderer::leaveLayer()
 {
     Impl& impl = *m_Impl;
-    if (!impl.inLayer) {
+    if (!impl.layer.isEntered()) {
         return;
     }
     // The copy is not a batch (the counters describe the scene), but it is fill.
     if (m_CountPixels) {
-        m_PixelsCovered += static_cast<double>(impl.layerWidth) * impl.layerHeight;
+        m_PixelsCovered += static_cast<double>(impl.layer.getWidth()) * impl.layer.getHeight();
     }
-    impl.drawLayerOnTarget();
+    impl.layer.drawOnTarget();
+    impl.usedProgram = nullptr;
+    impl.boundTexture = 0;
     GL_CHECK(glEnable(GL_BLEND));
     const PixelRect view = toPixels(m_Viewport);
     GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
@@ -1127,10 +984,11 @@ bool Renderer::beginStencil(bool inverted, float alphaThreshold)
         beginCutOut(alphaThreshold);
         return true;
     }
-    if (!impl.targetHasStencil && !impl.inLayer) {
-        if (!impl.enterLayer(m_SurfaceWidth, m_SurfaceHeight)) {
+    if (!impl.targetHasStencil && !impl.layer.isEntered()) {
+        if (!impl.layer.enter(impl.target, m_SurfaceWidth, m_SurfaceHeight)) {
             return false;
         }
+        impl.boundTexture = 0;
         ++m_LayerCopies;
     }
     const GLuint bit = 1u << impl.clips.size();

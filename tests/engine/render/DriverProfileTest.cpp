@@ -49,7 +49,8 @@ class DriverProfileRenderTest : public RenderTest {};
 TEST_F(DriverProfileRenderTest, TheTuningLeavesThePictureAlone)
 {
     writePng("ramp.png", 16, 16, [](int x, int y) {
-        return Color4B{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 128, static_cast<uint8_t>(128 + x * 8)};
+        return Color4B{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 128,
+                       static_cast<uint8_t>(128 + x * 8)};
     });
     Node* root = Node::create();
     for (int i = 0; i < 400; ++i) {
