@@ -108,6 +108,8 @@ void GameLayer::gameOver()
         unlock(Native::AchievementFamily::LostGames);
     }
     stopGame();
+    // The blow that ended play came within a frame step, after the count was last shown.
+    m_CountLabel->setString(format("%d", monstersLeft));
     m_Valkan->lose();
     engine::Audio::getInstance().playBackgroundMusic("res/music/bgm_fail.mp3", false);
 

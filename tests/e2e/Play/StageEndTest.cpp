@@ -226,6 +226,11 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     const std::vector<std::string> fail = eventsNamed("stage_2_1x_fail");
     ASSERT_EQ(fail.size(), 1u);
     EXPECT_EQ(fail.front().find("value=i:0"), std::string::npos) << fail.front();
+    // The overlay shows that count too: the monster whose blow ended play has left it.
+    const size_t value = fail.front().find("value=i:");
+    ASSERT_NE(value, std::string::npos) << fail.front();
+    EXPECT_EQ(std::stoi(fail.front().substr(value + 8)), std::stoi(game->getCountLabel()->getString()))
+        << fail.front() << " against the count shown";
     EXPECT_TRUE(sent("stage_2_1x_survival_time"));
 
     // Taps away from the buttons do nothing now.
