@@ -1,6 +1,7 @@
 #include "Support/GameHarness.h"
 
 #include "engine/director/Director.h"
+#include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/Renderer.h"
@@ -33,6 +34,13 @@ void GameHarness::TearDown()
     m_Renderer.reset();
     m_Surface.reset();
     GameTest::TearDown();
+}
+
+void GameHarness::useLanguage(const std::string& language)
+{
+    m_Language = language;
+    engine::setLanguageOverride(language);
+    resetSingletons();
 }
 
 void GameHarness::enableRendering()

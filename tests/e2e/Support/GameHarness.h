@@ -29,6 +29,12 @@ protected:
     void enableRendering();
     // Draws the running scene now and saves it as <build>/screens/<name>.png.
     bool saveScreen(const std::string& name);
+    // From here on the game speaks `language` ("en", "ja", "zh"), every
+    // catalogue read afresh; call it before building a scene.
+    void useLanguage(const std::string& language);
+    const std::string& language() const { return m_Language; }
+    // A screenshot's name: `name`, with the language after it unless English.
+    std::string shotName(const std::string& name) const { return m_Language == "en" ? name : name + "_" + m_Language; }
     engine::Renderer* renderer() const { return m_Renderer.get(); }
     // A pixel of the frame drawn last, at a point in design units.
     engine::Color4B screenPixel(const engine::Vec2& at) const;
@@ -57,6 +63,7 @@ protected:
     static engine::Vec2 worldCentre(const engine::Node* node);
 
 private:
+    std::string m_Language = "en";
     std::unique_ptr<engine::OffscreenSurface> m_Surface;
     std::unique_ptr<engine::Renderer> m_Renderer;
 };
