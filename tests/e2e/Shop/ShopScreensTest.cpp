@@ -45,9 +45,17 @@ std::vector<std::string> rawKeys(engine::Node* root)
 
 } // namespace
 
-using ShopScreens = ShopTest;
+// Each screen in English, Japanese and Chinese.
+class ShopScreens : public ShopTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        useLanguage(GetParam());
+    }
+};
 
-TEST_F(ShopScreens, BuffPages)
+TEST_P(ShopScreens, BuffPages)
 {
     // Some of everything: open, locked, bought, too dear, and the advertisement offer.
     setTotalStars(14);
@@ -57,29 +65,31 @@ TEST_F(ShopScreens, BuffPages)
     tapNode(slot(7)->getSlotButton());
     advance(2.0f);
     EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("buff_page_normal"));
+    EXPECT_TRUE(saveScreen(shotName("buff_page_normal")));
 
     StatusManager::getInstance()->setUnlimitChallengeRecord(125'340);
     openBuffPage(26);
     advance(2.0f);
     EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("buff_page_special"));
+    EXPECT_TRUE(saveScreen(shotName("buff_page_special")));
 }
 
-TEST_F(ShopScreens, SettingsAndCredits)
+TEST_P(ShopScreens, SettingsAndCredits)
 {
     StageListLayer* list = openAreaPage();
     tapNode(list->getSettingButton());
     tapNode(settingPage()->getSoundRow());
     advance(1.0f);
     EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("settings"));
+    EXPECT_TRUE(saveScreen(shotName("settings")));
 
     tapNode(settingPage()->getCreditsRow());
     advance(1.0f);
     EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("credits"));
+    EXPECT_TRUE(saveScreen(shotName("credits")));
     tapNode(settingPage()->getCreditPage()->getCreditButton());
     advance(1.0f);
-    EXPECT_TRUE(saveScreen("credits_2"));
+    EXPECT_TRUE(saveScreen(shotName("credits_2")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShopScreens, ::testing::Values("en", "ja", "zh"));

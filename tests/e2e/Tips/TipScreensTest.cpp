@@ -31,12 +31,25 @@ void expectDimmedCorner(engine::Renderer* renderer)
     EXPECT_LE(corner.b, 52);
 }
 
-class PlayTipScreens : public PlayTest {
+// Each screen in English, Japanese and Chinese.
+class PlayTipScreens : public PlayTest, public ::testing::WithParamInterface<const char*> {
 protected:
     bool drawsFrames() const override { return true; }
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        useLanguage(GetParam());
+    }
 };
 
-class MenuTipScreens : public MenuTest {
+class MenuTipScreens : public MenuTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        useLanguage(GetParam());
+    }
+
 protected:
     // Saves every tip of the list the row opens, then goes back to the chooser.
     void saveList(TipSelectPage* chooser, engine::ui::Button* row, const std::string& name)
@@ -44,7 +57,7 @@ protected:
         tapNode(row);
         TipPage* tips = chooser->getTipPage();
         for (size_t n = 1; n <= tips->getTips().size(); ++n) {
-            EXPECT_TRUE(saveScreen(name + "_" + std::to_string(n)));
+            EXPECT_TRUE(saveScreen(shotName(name + "_" + std::to_string(n))));
             tapNode(tips->getNextButton());
         }
         tapNode(tips->getBackButton());
@@ -53,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
+TEST_P(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
 {
     GameLayer* game = play(1);
     ASSERT_NE(game, nullptr);
@@ -62,7 +75,7 @@ TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
     TipPage* page = game->getTipLayer()->getTipPage();
     expectDimmedCorner(renderer());
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(saveScreen("tips_stage1_" + std::to_string(n)));
+        EXPECT_TRUE(saveScreen(shotName("tips_stage1_" + std::to_string(n))));
         // The last tip's back button takes the place of "next".
         tapNode(n < 3 ? page->getNextButton() : page->getBackButton());
     }
@@ -71,10 +84,10 @@ TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
     game = play(4);
     finishOpening();
     ASSERT_NE(game->getTipLayer(), nullptr);
-    EXPECT_TRUE(saveScreen("tips_stage4"));
+    EXPECT_TRUE(saveScreen(shotName("tips_stage4")));
 }
 
-TEST_F(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
+TEST_P(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
 {
     StageListLayer* list = openStageList();
     ASSERT_NE(list, nullptr);
@@ -82,12 +95,12 @@ TEST_F(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
     tapNode(list->getSettingPage()->getTipsRow());
     TipSelectPage* chooser = list->getSettingPage()->getTipSelectPage();
     ASSERT_NE(chooser, nullptr);
-    EXPECT_TRUE(saveScreen("tips_chooser"));
+    EXPECT_TRUE(saveScreen(shotName("tips_chooser")));
     saveList(chooser, chooser->getControlTipsRow(), "tips_control");
     saveList(chooser, chooser->getMonsterTipsRow(), "tips_monster");
 }
 
-TEST_F(MenuTipScreens, BothSpeedModeTips)
+TEST_P(MenuTipScreens, BothSpeedModeTips)
 {
     engine::UserDefault& store = engine::UserDefault::getInstance();
     store.setBoolForKey("speed_mode_unlock", true);
@@ -98,12 +111,15 @@ TEST_F(MenuTipScreens, BothSpeedModeTips)
     StageListLayer* list = openStageList();
     ASSERT_NE(list->getSpeedModeTipLayer(), nullptr);
     expectDimmedCorner(renderer());
-    EXPECT_TRUE(saveScreen("speed_mode_tip_slow"));
+    EXPECT_TRUE(saveScreen(shotName("speed_mode_tip_slow")));
     tapNode(list->getSpeedModeTipLayer()->getSpeedButton());
 
     // After the ending the player is most likely at 1x.
     StatusManager::getInstance()->setSpeedMode(Speed1x);
     list = openStageList(false, false, nullptr, false, false, true);
     ASSERT_NE(list->getSpeedModeTipLayer(), nullptr);
-    EXPECT_TRUE(saveScreen("speed_mode_tip_2x"));
+    EXPECT_TRUE(saveScreen(shotName("speed_mode_tip_2x")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayTipScreens, ::testing::Values("en", "ja", "zh"));
+INSTANTIATE_TEST_SUITE_P(Languages, MenuTipScreens, ::testing::Values("en", "ja", "zh"));
