@@ -1,8 +1,8 @@
+#include "Data/CellReader.h"
 #include "Manager/AnimManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StringManager.h"
 #include "Support/GameTest.h"
-#include "Util/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/io/Device.h"
 

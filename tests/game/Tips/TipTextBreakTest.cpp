@@ -3,9 +3,9 @@
 // closing mark or small kana, none may end with an opening bracket, no Latin
 // word may be cut, nor a katakana word that fits a line; at the tip box's
 // width no text ends on a line of one character and its marks.
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <gtest/gtest.h>
 
