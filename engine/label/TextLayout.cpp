@@ -256,7 +256,8 @@ bool pullDownIntoLastLine(const BMFont& font, float limit, LineBuffer& buffer)
     if (before.length < 2 || before.begin + before.length != last.begin) {
         return false;
     }
-    const std::u32string_view chars = std::u32string_view(buffer.chars).substr(before.begin, before.length + last.length);
+    const std::u32string_view chars =
+        std::u32string_view(buffer.chars).substr(before.begin, before.length + last.length);
     for (size_t k = before.length - 1; k >= 1; --k) {
         if (isBreakSpace(chars[k - 1]) || isBreakSpace(chars[k]) || !mayBreakBetween(chars[k - 1], chars[k])) {
             continue;

@@ -14,8 +14,8 @@
 
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Layer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 
 #include <algorithm>
@@ -153,7 +153,8 @@ protected:
                 << GetParam() << " " << what << ": a part runs off the screen at x " << box.getMinX() << ".."
                 << box.getMaxX() << ", y " << box.getMinY() << ".." << box.getMaxY();
             if (dynamic_cast<const engine::ui::Button*>(child) == nullptr &&
-                dynamic_cast<const engine::Label*>(child) == nullptr && dynamic_cast<const CoinInfo*>(child) == nullptr) {
+                dynamic_cast<const engine::Label*>(child) == nullptr &&
+                dynamic_cast<const CoinInfo*>(child) == nullptr) {
                 continue;
             }
             for (const auto& [other, node] : boxes) {

@@ -166,8 +166,8 @@ TEST_P(TextFit, StageCardsShowEveryNameWholeAtOneSize)
                         << " comes within 8 of " << contentBox(right).text();
                 }
             }
-            EXPECT_EQ(name->getStringNumLines(), 1) << GetParam() << " " << what << ": \"" << name->getString()
-                                                    << "\" on more than one line";
+            EXPECT_EQ(name->getStringNumLines(), 1)
+                << GetParam() << " " << what << ": \"" << name->getString() << "\" on more than one line";
             sizes.push_back(drawnSize(name));
         }
     }

@@ -136,7 +136,9 @@ TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
         float limit;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a lone kana and its stop take one more down", "あいうえおかきくけあい。", 100,
+        {"a lone kana and its stop take one more down",
+         "あいうえおかきくけあい。",
+         100,
          {"あいうえお", "かきくけ", "あい。"}},
         {"a lone hanzi and its stop", "你好世界中文日本語。", 80, {"你好世界", "中文日", "本語。"}},
         {"a lone character without a stop", "あいうえおか", 100, {"あいうえ", "おか"}},
@@ -145,8 +147,7 @@ TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
         {"a katakana word moves whole", "あいスーパー", 80, {"あい", "スーパー"}},
         {"small kana inside a katakana word", "あいジャンパー", 100, {"あい", "ジャンパー"}},
         {"katakana words break between each other", "スーパー・マン", 100, {"スーパー・", "マン"}},
-        {"a katakana word wider than the line is still cut", "スーパーマンスーパー", 100,
-         {"スーパーマ", "ンスーパー"}},
+        {"a katakana word wider than the line is still cut", "スーパーマンスーパー", 100, {"スーパーマ", "ンスーパー"}},
         {"Latin paragraphs keep a short last word", "aa bb cc", 50, {"aa bb", "cc"}},
     };
     for (const auto& c : cases) {
