@@ -41,9 +41,6 @@ bool mayNotEndLine(char32_t c)
     return Opening.find(c) != std::u32string_view::npos;
 }
 
-// Where no space separates them: CJK text breaks between any two characters
-// unless that would start a line with a closing mark or end one with an
-// opening one; Latin words never break.
 // Katakana, with the long-vowel mark and the half-width forms: a word such as
 // "モンスター" is read whole, so it breaks only where a line cannot hold it.
 bool isKatakana(char32_t c)
@@ -51,13 +48,16 @@ bool isKatakana(char32_t c)
     return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
 }
 
-// Breaks a word wider than the line may still take: the rules above
-// without the katakana word.
+// Breaks a word wider than the line may still take: the CJK rules without
+// the katakana word.
 bool mayBreakLoosely(char32_t before, char32_t after)
 {
     return (isCjkCodepoint(before) || isCjkCodepoint(after)) && !mayNotStartLine(after) && !mayNotEndLine(before);
 }
 
+// Where no space separates them: CJK text breaks between any two characters
+// unless that would start a line with a closing mark or end one with an
+// opening one, or cut a katakana word; Latin words never break.
 bool mayBreakBetween(char32_t before, char32_t after)
 {
     return mayBreakLoosely(before, after) && !(isKatakana(before) && isKatakana(after));
