@@ -41,13 +41,12 @@ OptionSpec sharedOption(const std::string& name, SharedOptions& o)
                             });
     }
     if (name == "autoplay-from") {
-        return numberOption("autoplay-from", "a story stage number", StageManager::FirstStageSn,
-                            StageManager::FinalStageSn,
-                            "it starts at stage N (1-" + finalStage + ", open in the save; 1 needs a fresh save)",
-                            [&o](long long n) {
-                                o.autoplay = true;
-                                o.autoplayFrom = static_cast<int>(n);
-                            });
+        return numberOption(
+            "autoplay-from", "a story stage number", StageManager::FirstStageSn, StageManager::FinalStageSn,
+            "it starts at stage N (1-" + finalStage + ", open in the save; 1 needs a fresh save)", [&o](long long n) {
+                o.autoplay = true;
+                o.autoplayFrom = static_cast<int>(n);
+            });
     }
     if (name == "ad-ready") {
         return choiceOption("ad-ready", {"yes", "no"}, "whether a rewarded advertisement is ready (default yes)",

@@ -7,8 +7,8 @@
 // same words choose the same game in both.
 TEST(SharedOptions, TheProgramAndThePageReadThemAlike)
 {
-    const std::vector<std::string> args = {"--lang",      "zh",      "--seed",    "7",      "--mute",
-                                           "--ad-result", "skipped", "--sign-in", "failure", "--autoplay-from",
+    const std::vector<std::string> args = {"--lang",      "zh",         "--seed",    "7",       "--mute",
+                                           "--ad-result", "skipped",    "--sign-in", "failure", "--autoplay-from",
                                            "25",          "--ad-ready", "no"};
     std::vector<std::string> desktopArgs = args;
     desktopArgs.insert(desktopArgs.begin(), "--headless");

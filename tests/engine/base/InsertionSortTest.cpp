@@ -19,7 +19,8 @@ TEST(InsertionSort, SortsAndKeepsTheOrderOfEqualKeys)
         {"empty", {}, {}},
         {"one", {{1, 'a'}}, {{1, 'a'}}},
         {"reversed", {{3, 'a'}, {2, 'b'}, {1, 'c'}}, {{1, 'c'}, {2, 'b'}, {3, 'a'}}},
-        {"ties in order", {{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}, {2, 'e'}},
+        {"ties in order",
+         {{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}, {2, 'e'}},
          {{1, 'b'}, {1, 'd'}, {2, 'a'}, {2, 'c'}, {2, 'e'}}},
         {"one moved to the front", {{1, 'a'}, {2, 'b'}, {3, 'c'}, {0, 'd'}}, {{0, 'd'}, {1, 'a'}, {2, 'b'}, {3, 'c'}}},
     };
