@@ -21,7 +21,10 @@ public:
     engine::Node* getHudCountGroup() const { return m_Layer->m_HudCountGroup; }
     engine::ClippingNode* getRoadClipper() const { return m_Layer->m_RoadClipper; }
     engine::ClippingNode* getHudClipper() const { return m_Layer->m_HudClipper; }
-    engine::ui::Button* getCannonButton(bool left) const { return left ? m_Layer->m_LeftCannonButton : m_Layer->m_RightCannonButton; }
+    engine::ui::Button* getCannonButton(bool left) const
+    {
+        return left ? m_Layer->m_LeftCannonButton : m_Layer->m_RightCannonButton;
+    }
     engine::Node* getBlackOut() const { return m_Layer->m_BlackOut; }
     int32_t getExitType() const { return m_Layer->m_ExitType; }
     int64_t getGaveOverTime() const { return m_Layer->m_GaveOverTime; }

@@ -1,5 +1,6 @@
 #include "SharedOptions.h"
 
+#include "Data/Languages.h"
 #include "Manager/StageManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -21,7 +22,8 @@ OptionSpec sharedOption(const std::string& name, SharedOptions& o)
         return flagOption("verbose", "write the game's debug log to stderr", o.verbose);
     }
     if (name == "lang") {
-        return choiceOption("lang", {"en", "zh", "ja"}, "language of texts (default: the system's)", o.language);
+        return choiceOption("lang", {AuthoredData::Languages.begin(), AuthoredData::Languages.end()},
+                            "language of texts (default: the system's)", o.language);
     }
     if (name == "mute") {
         return flagOption("mute", "no music and no sound effects", o.mute);
