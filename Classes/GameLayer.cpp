@@ -3,6 +3,7 @@
 #include "Combo.h"
 #include "GameLayerParts.h"
 #include "PlayScreenLayout.h"
+#include "PlaySounds.h"
 #include "TipLayer.h"
 #include "Valkan.h"
 
@@ -121,6 +122,7 @@ bool GameLayer::init(Stage* stage)
     m_StartCoin = StatusManager::getInstance()->getCoin();
     Native::setUnityAdsAdapterDelegate(this);
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     engine::LayerColor* opening = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
     addChild(opening, PlayZ::Black);
@@ -394,7 +396,20 @@ void GameLayer::ready(float /*dt*/)
 
 void GameLayer::playBgm()
 {
-    engine::Audio::getInstance().playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    // Begun under the opening fade: play goes on with it rather than from its start.
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (m_StageMusicOn && audio.isBackgroundMusicPlaying()) {
+        return;
+    }
+    audio.playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    m_StageMusicOn = true;
+}
+
+void GameLayer::startMusicAfterSting()
+{
+    // The fade and the tips before play would be silent for seconds.
+    m_StageMusicOn = false;
+    scheduleOnce([this](float) { playBgm(); }, PlaySounds::StingSeconds, "opening_music");
 }
 
 void GameLayer::clean()

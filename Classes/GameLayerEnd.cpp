@@ -419,6 +419,7 @@ void GameLayer::reload()
     m_StartCoin = status->getCoin();
     engine::Audio::getInstance().stopBackgroundMusic();
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     m_Valkan->stand();
     walkInHero();

@@ -474,6 +474,41 @@ TEST_F(AssetTree, BodiesStandOnTheirAnchors)
     for (auto& [path, page] : pages)
         cairo_surface_destroy(page);
 }
+// A tip picture's figures stay inside its frame: the frame's border is seen
+// whole along the top and the sides, and nothing is drawn outside it.
+TEST_F(AssetTree, TipPicturesKeepTheirFiguresInsideTheFrame)
+{
+    std::vector<std::string> pictures;
+    for (int n = 1; n <= 20; ++n)
+        pictures.push_back("res/tip/tips_monster_" + std::to_string(n) + ".png");
+    for (int n = 1; n <= 5; ++n)
+        pictures.push_back("res/tip/tips_base_" + std::to_string(n) + ".png");
+    for (const auto& name : pictures) {
+        cairo_surface_t* picture = cairo_image_surface_create_from_png((BuildDir + "/" + name).c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << name;
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        const int w = cairo_image_surface_get_width(picture);
+        const int h = cairo_image_surface_get_height(picture);
+        // The border's ink, 0x243456, stroked 4 wide over rows and columns 1 to 5.
+        auto border = [&](int x, int y) {
+            const unsigned char* p = data + y * stride + x * 4; // B, G, R, A
+            return p[3] == 255 && std::abs(p[0] - 0x56) < 24 && std::abs(p[1] - 0x34) < 24 && std::abs(p[2] - 0x24) < 24;
+        };
+        int covered = 0, outside = 0;
+        for (int x = 24; x < w - 24; ++x) {
+            covered += border(x, 4) ? 0 : 1;
+            outside += data[x * 4 + 3] != 0 ? 1 : 0;
+        }
+        for (int y = 24; y < h - 24; ++y) {
+            covered += (border(4, y) ? 0 : 1) + (border(w - 5, y) ? 0 : 1);
+            outside += data[y * stride + 3] != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(covered, 0) << name << ": a figure covers the frame's border";
+        EXPECT_EQ(outside, 0) << name << ": something is drawn outside the frame";
+        cairo_surface_destroy(picture);
+    }
+}
 
 // ---- The game's own sources ----
 

@@ -52,8 +52,7 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
          2000,
          true},
         {"life line", GameLayerTestView(game).getLifeLine(), {0.5f, 1.0f}, {320.0f, 300.0f}, 3000, true},
-        {"hero", GameLayerTestView(game).getValkan(), GameLayerTestView(game).getValkan()->getAnchorPoint(),
-         GameLayerTestView(game).getValkan()->getPosition(), 4000, true},
+        {"hero", GameLayerTestView(game).getValkan(), GameLayerTestView(game).getValkan()->getAnchorPoint(), GameLayerTestView(game).getValkan()->getPosition(), 4000, true},
         {"combo", game->getCombo(), {0.5f, 0.0f}, {320.0f, 530.0f}, 4500, true},
         {"pause button", game->getPauseButton(), {0.5f, 0.5f}, {587.0f, 1083.0f}, 5500, false},
         {"count group", GameLayerTestView(game).getHudCountGroup(), {0.0f, 0.0f}, {0.0f, 0.0f}, 5500, true},
@@ -61,18 +60,8 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
         {"count", GameLayerTestView(game).getCountLabel(), {0.0f, 0.0f}, {127.0f, 1046.0f}, 0, true},
         {"left cannon", GameLayerTestView(game).getCannonButton(true), {0.0f, 0.0f}, {5.0f, 711.0f}, 5500, false},
         {"right cannon", GameLayerTestView(game).getCannonButton(false), {1.0f, 0.0f}, {635.0f, 711.0f}, 5500, false},
-        {"road clipper",
-         GameLayerTestView(game).getRoadClipper(),
-         GameLayerTestView(game).getRoadClipper()->getAnchorPoint(),
-         {0.0f, 0.0f},
-         2001,
-         true},
-        {"HUD clipper",
-         GameLayerTestView(game).getHudClipper(),
-         GameLayerTestView(game).getHudClipper()->getAnchorPoint(),
-         {0.0f, 0.0f},
-         6000,
-         true},
+        {"road clipper", GameLayerTestView(game).getRoadClipper(), GameLayerTestView(game).getRoadClipper()->getAnchorPoint(), {0.0f, 0.0f}, 2001, true},
+        {"HUD clipper", GameLayerTestView(game).getHudClipper(), GameLayerTestView(game).getHudClipper()->getAnchorPoint(), {0.0f, 0.0f}, 6000, true},
         {"hearts", GameLayerTestView(game).getHeartNode(), {0.5f, 0.0f}, {320.0f, 57.0f}, 5000, true},
     };
     for (const Row& row : rows) {
@@ -106,7 +95,10 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
     EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
     EXPECT_TRUE(music().empty());
 
+    // The stage's track follows the opening sting, under the fade.
     advance(1.5f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
     EXPECT_NEAR(GameLayerTestView(game).getValkan()->getPositionY(), (180.0f - 305.0f) / 2.0f, 6.0f);
     EXPECT_FALSE(game->getPauseButton()->isVisible());
     // Taps do nothing yet.
@@ -122,6 +114,7 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
     EXPECT_FALSE(GameLayerTestView(game).getCannonButton(true)->isVisible());
     EXPECT_EQ(GameLayerTestView(game).getHearts().size(), 2u);
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    EXPECT_EQ(musicStarts(), starts) << "play goes on with the track, not from its start";
     EXPECT_FALSE(GameLayerTestView(game).getCountLabel()->getString().empty());
     // Nothing is left in front of the scene.
     for (engine::Node* child : game->getChildren()) {
@@ -142,7 +135,9 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(tips->getLocalZOrder(), 7000);
     EXPECT_FALSE(game->isPlaying());
     EXPECT_FALSE(game->getPauseButton()->isVisible());
-    EXPECT_TRUE(music().empty());
+    // The tips are read to the stage's music.
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
 
     // The Back key pauses over the tips, where the overlay's buttons can be reached.
     back();
@@ -165,6 +160,7 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    EXPECT_EQ(musicStarts(), starts);
     EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("stage_1_tip_showed"));
     EXPECT_FALSE(engine::UserDefault::getInstance().hasPendingChanges());
     const std::vector<std::string> viewed = eventsNamed("stage_1_1x_tip_view_time");
@@ -172,10 +168,11 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     const double seconds = std::stod(viewed.front().substr(viewed.front().find("d:") + 2));
     EXPECT_NEAR(seconds, static_cast<double>(closed - opened) / 1000.0, 0.04);
 
-    // A retry starts play right after its fade.
+    // A retry starts play right after its fade, the stage's music under it again.
     ASSERT_TRUE(waitForLoss());
     tapNode(game->getGameOverLayer()->getRetryButton());
-    advance(0.5f);
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
     finishOpening();
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());
@@ -198,8 +195,7 @@ TEST_F(PlaySetUpTest, EachAreaHasItsPicturesAndOnlyTheFirstFourAnUpperRoad)
         EXPECT_TRUE(showsFrame(game->getRoad(), "area_" + std::to_string(c.area) + "_road.png"));
         EXPECT_EQ(GameLayerTestView(game).getUpperRoad() != nullptr, c.upperRoad);
         if (c.upperRoad) {
-            EXPECT_TRUE(
-                showsFrame(GameLayerTestView(game).getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
+            EXPECT_TRUE(showsFrame(GameLayerTestView(game).getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
         }
     }
 }

@@ -8,9 +8,9 @@
 #include "EndLayer.h"
 #include "GameLayer.h"
 #include "GameLayerTestView.h"
+#include "PlayScreenLayout.h"
 #include "GameOverLayer.h"
 #include "PauseLayer.h"
-#include "PlayScreenLayout.h"
 #include "StageListLayer.h"
 #include "Valkan.h"
 #include "VictoryLayer.h"
@@ -25,6 +25,7 @@
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "engine/audio/Audio.h"
 
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
@@ -207,6 +208,13 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     EXPECT_TRUE(GameLayerTestView(game).getValkan()->getGameOverSprite()->isVisible());
     EXPECT_FALSE(GameLayerTestView(game).getValkan()->getDialogBox()->isVisible());
     EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
+    // The lost stage's track plays once; the screen does not fall silent after it.
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
+    engine::Audio::getInstance().stopBackgroundMusic(); // as the track's end does
+    advance(1.1f);
+    EXPECT_EQ(music(), "res/music/bgm_main.mp3");
+    EXPECT_TRUE(driver().audio().getCalls().back().loop);
     EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
     EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getContentSize().width, 0.0f);
     EXPECT_EQ(GameLayerTestView(game).getExitType(), 0);
