@@ -52,7 +52,8 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
          2000,
          true},
         {"life line", GameLayerTestView(game).getLifeLine(), {0.5f, 1.0f}, {320.0f, 300.0f}, 3000, true},
-        {"hero", GameLayerTestView(game).getValkan(), GameLayerTestView(game).getValkan()->getAnchorPoint(), GameLayerTestView(game).getValkan()->getPosition(), 4000, true},
+        {"hero", GameLayerTestView(game).getValkan(), GameLayerTestView(game).getValkan()->getAnchorPoint(),
+         GameLayerTestView(game).getValkan()->getPosition(), 4000, true},
         {"combo", game->getCombo(), {0.5f, 0.0f}, {320.0f, 530.0f}, 4500, true},
         {"pause button", game->getPauseButton(), {0.5f, 0.5f}, {587.0f, 1083.0f}, 5500, false},
         {"count group", GameLayerTestView(game).getHudCountGroup(), {0.0f, 0.0f}, {0.0f, 0.0f}, 5500, true},
@@ -60,8 +61,18 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
         {"count", GameLayerTestView(game).getCountLabel(), {0.0f, 0.0f}, {127.0f, 1046.0f}, 0, true},
         {"left cannon", GameLayerTestView(game).getCannonButton(true), {0.0f, 0.0f}, {5.0f, 711.0f}, 5500, false},
         {"right cannon", GameLayerTestView(game).getCannonButton(false), {1.0f, 0.0f}, {635.0f, 711.0f}, 5500, false},
-        {"road clipper", GameLayerTestView(game).getRoadClipper(), GameLayerTestView(game).getRoadClipper()->getAnchorPoint(), {0.0f, 0.0f}, 2001, true},
-        {"HUD clipper", GameLayerTestView(game).getHudClipper(), GameLayerTestView(game).getHudClipper()->getAnchorPoint(), {0.0f, 0.0f}, 6000, true},
+        {"road clipper",
+         GameLayerTestView(game).getRoadClipper(),
+         GameLayerTestView(game).getRoadClipper()->getAnchorPoint(),
+         {0.0f, 0.0f},
+         2001,
+         true},
+        {"HUD clipper",
+         GameLayerTestView(game).getHudClipper(),
+         GameLayerTestView(game).getHudClipper()->getAnchorPoint(),
+         {0.0f, 0.0f},
+         6000,
+         true},
         {"hearts", GameLayerTestView(game).getHeartNode(), {0.5f, 0.0f}, {320.0f, 57.0f}, 5000, true},
     };
     for (const Row& row : rows) {
@@ -195,7 +206,8 @@ TEST_F(PlaySetUpTest, EachAreaHasItsPicturesAndOnlyTheFirstFourAnUpperRoad)
         EXPECT_TRUE(showsFrame(game->getRoad(), "area_" + std::to_string(c.area) + "_road.png"));
         EXPECT_EQ(GameLayerTestView(game).getUpperRoad() != nullptr, c.upperRoad);
         if (c.upperRoad) {
-            EXPECT_TRUE(showsFrame(GameLayerTestView(game).getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
+            EXPECT_TRUE(
+                showsFrame(GameLayerTestView(game).getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
         }
     }
 }

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
