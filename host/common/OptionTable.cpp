@@ -25,11 +25,11 @@ std::string spokenList(const std::vector<std::string>& words)
     return list;
 }
 
-const OptionSpec* find(const std::vector<OptionSpec>& table, const std::string& name)
+const OptionEntry* find(const std::vector<OptionEntry>& table, const std::string& name)
 {
-    for (const OptionSpec& spec : table) {
-        if (!spec.name.empty() && spec.name == name) {
-            return &spec;
+    for (const OptionEntry& entry : table) {
+        if (!entry.name.empty() && entry.name == name) {
+            return &entry;
         }
     }
     return nullptr;
@@ -37,12 +37,12 @@ const OptionSpec* find(const std::vector<OptionSpec>& table, const std::string& 
 
 } // namespace
 
-OptionSpec heading(std::string title)
+OptionEntry heading(std::string title)
 {
     return {"", "", std::move(title), nullptr};
 }
 
-OptionSpec flagOption(std::string name, std::string help, bool& target)
+OptionEntry flagOption(std::string name, std::string help, bool& target)
 {
     return {std::move(name), "", std::move(help), [&target](const std::string&, const std::string&) {
                 target = true;
@@ -50,8 +50,8 @@ OptionSpec flagOption(std::string name, std::string help, bool& target)
             }};
 }
 
-OptionSpec numberOption(std::string name, std::string what, long long min, long long max, std::string help,
-                        std::function<void(long long)> set)
+OptionEntry numberOption(std::string name, std::string what, long long min, long long max, std::string help,
+                         std::function<void(long long)> set)
 {
     return {std::move(name), "N", std::move(help),
             [what = std::move(what), min, max, set = std::move(set)](const std::string& v, const std::string& spelled) {
@@ -65,8 +65,8 @@ OptionSpec numberOption(std::string name, std::string what, long long min, long 
             }};
 }
 
-OptionSpec choiceOption(std::string name, std::vector<std::string> choices, std::string help,
-                        std::function<void(const std::string&)> set)
+OptionEntry choiceOption(std::string name, std::vector<std::string> choices, std::string help,
+                         std::function<void(const std::string&)> set)
 {
     std::string shown;
     for (const std::string& choice : choices) {
@@ -84,13 +84,13 @@ OptionSpec choiceOption(std::string name, std::vector<std::string> choices, std:
             }};
 }
 
-OptionSpec choiceOption(std::string name, std::vector<std::string> choices, std::string help, std::string& target)
+OptionEntry choiceOption(std::string name, std::vector<std::string> choices, std::string help, std::string& target)
 {
     return choiceOption(std::move(name), std::move(choices), std::move(help),
                         [&target](const std::string& v) { target = v; });
 }
 
-OptionSpec textOption(std::string name, std::string value, std::string what, std::string help, std::string& target)
+OptionEntry textOption(std::string name, std::string value, std::string what, std::string help, std::string& target)
 {
     return {std::move(name), std::move(value), std::move(help),
             [what = std::move(what), &target](const std::string& v, const std::string& spelled) {
@@ -99,7 +99,7 @@ OptionSpec textOption(std::string name, std::string value, std::string what, std
             }};
 }
 
-std::string parseOptionList(const std::vector<OptionSpec>& table, const std::vector<std::string>& args,
+std::string parseOptionList(const std::vector<OptionEntry>& table, const std::vector<std::string>& args,
                             const OptionStyle& style)
 {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -113,11 +113,11 @@ std::string parseOptionList(const std::vector<OptionSpec>& table, const std::vec
         }
         const std::string name = arg.starts_with("--") ? arg.substr(2) : arg;
         const std::string spelled = style.prefix + name;
-        const OptionSpec* spec = arg.starts_with("--") ? find(table, name) : nullptr;
-        if (spec == nullptr) {
+        const OptionEntry* entry = arg.starts_with("--") ? find(table, name) : nullptr;
+        if (entry == nullptr) {
             return "unknown option '" + (style.prefix.empty() ? name : arg) + "' (see " + style.helpOption + ")";
         }
-        if (spec->value.empty()) {
+        if (entry->value.empty()) {
             if (inlineValue) {
                 return spelled + " takes no value";
             }
@@ -127,31 +127,32 @@ std::string parseOptionList(const std::vector<OptionSpec>& table, const std::vec
             }
             value = args[++i];
         }
-        if (std::string error = spec->apply(value, spelled); !error.empty()) {
+        if (std::string error = entry->apply(value, spelled); !error.empty()) {
             return error;
         }
     }
     return {};
 }
 
-std::string describeOptions(const std::vector<OptionSpec>& table, const OptionStyle& style)
+std::string describeOptions(const std::vector<OptionEntry>& table, const OptionStyle& style)
 {
     std::string text;
-    for (const OptionSpec& spec : table) {
-        if (spec.name.empty()) {
-            text += "\n" + spec.help + "\n";
+    for (const OptionEntry& entry : table) {
+        if (entry.name.empty()) {
+            text += "\n" + entry.help + "\n";
             continue;
         }
-        std::string line = "  " + style.prefix + spec.name + (spec.value.empty() ? "" : style.valueJoin + spec.value);
+        std::string line =
+            "  " + style.prefix + entry.name + (entry.value.empty() ? "" : style.valueJoin + entry.value);
         size_t start = 0;
-        while (start <= spec.help.size()) {
-            const size_t end = std::min(spec.help.find('\n', start), spec.help.size());
+        while (start <= entry.help.size()) {
+            const size_t end = std::min(entry.help.find('\n', start), entry.help.size());
             if (line.size() + 1 > HelpColumn) {
                 text += line + "\n";
                 line.clear();
             }
             line.resize(HelpColumn, ' ');
-            text += line + spec.help.substr(start, end - start) + "\n";
+            text += line + entry.help.substr(start, end - start) + "\n";
             line.clear();
             start = end + 1;
         }

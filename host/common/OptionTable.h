@@ -19,7 +19,7 @@ inline const OptionStyle PageAddressStyle{"", "=", "?help"};
 
 // One option, described once: what it reads and the help it shows. Adding
 // an option to a host is adding one of these to its table.
-struct OptionSpec {
+struct OptionEntry {
     std::string name;  // without dashes; empty: a heading in the help
     std::string value; // shown after the name ("N", "DIR", "en|zh|ja"); empty for a flag
     std::string help;  // "\n" starts a further line
@@ -28,23 +28,23 @@ struct OptionSpec {
     std::function<std::string(const std::string& value, const std::string& spelled)> apply;
 };
 
-OptionSpec heading(std::string title);
-OptionSpec flagOption(std::string name, std::string help, bool& target);
+OptionEntry heading(std::string title);
+OptionEntry flagOption(std::string name, std::string help, bool& target);
 // A whole number in [min, max]; `what` says in the error what it is ("a stage number").
-OptionSpec numberOption(std::string name, std::string what, long long min, long long max, std::string help,
-                        std::function<void(long long)> set);
+OptionEntry numberOption(std::string name, std::string what, long long min, long long max, std::string help,
+                         std::function<void(long long)> set);
 // One of a few words, the value shown as them joined by "|".
-OptionSpec choiceOption(std::string name, std::vector<std::string> choices, std::string help,
-                        std::function<void(const std::string&)> set);
-OptionSpec choiceOption(std::string name, std::vector<std::string> choices, std::string help, std::string& target);
+OptionEntry choiceOption(std::string name, std::vector<std::string> choices, std::string help,
+                         std::function<void(const std::string&)> set);
+OptionEntry choiceOption(std::string name, std::vector<std::string> choices, std::string help, std::string& target);
 // Any text but an empty one; `what` names it in the error ("a folder").
-OptionSpec textOption(std::string name, std::string value, std::string what, std::string help, std::string& target);
+OptionEntry textOption(std::string name, std::string value, std::string what, std::string help, std::string& target);
 
 // "--name value" and "--name=value", a flag alone. The first problem as an
 // error text, or empty.
-std::string parseOptionList(const std::vector<OptionSpec>& table, const std::vector<std::string>& args,
+std::string parseOptionList(const std::vector<OptionEntry>& table, const std::vector<std::string>& args,
                             const OptionStyle& style);
 // The table as help lines, the texts in a column.
-std::string describeOptions(const std::vector<OptionSpec>& table, const OptionStyle& style);
+std::string describeOptions(const std::vector<OptionEntry>& table, const OptionStyle& style);
 
 } // namespace host

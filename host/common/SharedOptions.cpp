@@ -11,7 +11,7 @@
 
 namespace host {
 
-OptionSpec sharedOption(const std::string& name, SharedOptions& o)
+OptionEntry sharedOption(const std::string& name, SharedOptions& o)
 {
     const std::string lastStage = std::to_string(StageManager::AdOutStageSn);
     const std::string finalStage = std::to_string(StageManager::FinalStageSn);

@@ -29,7 +29,7 @@ struct SharedOptions {
 
 // The table entry of a shared option by its name ("lang", "seed", ...), so
 // each host places it in its own table where its help reads best.
-OptionSpec sharedOption(const std::string& name, SharedOptions& options);
+OptionEntry sharedOption(const std::string& name, SharedOptions& options);
 
 // The debug log, the language and the random seed, as chosen.
 void applySharedOptions(const SharedOptions& options);

@@ -15,7 +15,7 @@ Alt+Enter toggles full screen, remembered between runs.
 )";
 
 // The command line, one entry an option, in the order --help lists them.
-std::vector<OptionSpec> optionTable(Options& o, bool& speedGiven)
+std::vector<OptionEntry> optionTable(Options& o, bool& speedGiven)
 {
     const std::string stages =
         std::to_string(StageManager::FirstStageSn) + "-" + std::to_string(StageManager::AdOutStageSn);

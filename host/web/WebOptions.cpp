@@ -5,7 +5,7 @@ namespace host {
 namespace {
 
 // The page's address, one entry an option, in the order ?help lists them.
-std::vector<OptionSpec> optionTable(WebOptions& o)
+std::vector<OptionEntry> optionTable(WebOptions& o)
 {
     return {
         sharedOption("help", o),
