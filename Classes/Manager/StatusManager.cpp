@@ -1,5 +1,6 @@
 #include "Manager/StatusManager.h"
 
+#include "Data/Languages.h"
 #include "Manager/ShieldSource.h"
 #include "Manager/StageManager.h"
 #include "Util/Bag.h"
@@ -65,7 +66,7 @@ StatusManager::StatusManager()
     m_BackToCredit = false;
 
     const std::string device = engine::getCurrentLanguageCode();
-    m_LanguageCode = (device == "zh" || device == "ja") ? device : "en";
+    m_LanguageCode = AuthoredData::isLanguage(device) ? device : std::string(AuthoredData::FallbackLanguage);
 }
 
 void StatusManager::initAll()

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostActions.h"
 #include "HostHeap.h"
 #include "HostSettings.h"
 #include "Options.h"
@@ -126,12 +127,7 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     autoplay::AppHooks hooks;
     hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
     hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
-    hooks.pressBack = [] {
-        if (!host::desktopServicesHandleBack()) {
-            engine::Director::getInstance()->handleKeyPressed(engine::KeyCode::Back);
-            engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
-        }
-    };
+    hooks.pressBack = &host::pressBack;
     if (options.autoplay) {
         autoplay::AutoplayOptions play;
         play.until = options.autoplayUntil;
@@ -186,8 +182,7 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     auto launch = [&app, &renderer, &director] {
         director = engine::Director::getInstance();
         director->setFrameSize(640.0f, 1136.0f);
-        director->setRenderer(&renderer, &drawHeadlessFrame);
-        app.applicationDidFinishLaunching();
+        host::launchGame(app, &renderer, &drawHeadlessFrame);
         showStoreNotices();
     };
     launch();
@@ -253,18 +248,11 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         return 1;
     }
     engine::Director* director = engine::Director::getInstance();
-    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
-    window->updateViewMapping();
     window->setBackgroundHook([&app] { app.applicationDidEnterBackground(); });
     window->setForegroundHook([&app] { app.applicationWillEnterForeground(); });
     window->setQuitHook([director] { director->end(); });
     // The stand-ins' own screens take the Back key before the game does.
-    window->setKeyFilter([](engine::KeyCode key, bool released) {
-        if (key != engine::KeyCode::Back) {
-            return false;
-        }
-        return released ? host::desktopServicesHandleBack() : host::desktopServicesShowingNotice();
-    });
+    window->setKeyFilter(&host::filterBackKey);
 
     host::PadInput pad;
     engine::SdlWindow* shown = window.get();
@@ -287,7 +275,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         }
     });
 
-    app.applicationDidFinishLaunching();
+    host::launchGame(app, &renderer, &engine::Renderer::drawSceneFrame, window.get());
     showStoreNotices();
     openStageDirectly(options);
     window->run();
@@ -316,7 +304,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    engine::setLogToStderr(options.verbose);
+    host::applySharedOptions(options);
     std::string tried;
     const std::string assetRoot = findAssetRoot(options, tried);
     if (assetRoot.empty()) {
@@ -327,12 +315,6 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::FileUtils::getInstance().setAssetRoot(assetRoot);
-    if (!options.language.empty()) {
-        engine::setLanguageOverride(options.language);
-    }
-    if (options.seed) {
-        engine::setRandomSeed(*options.seed);
-    }
 
     // The store says itself, as an error line, why progress will not be kept.
     const std::string saves = saveFolder(options);
@@ -358,10 +340,8 @@ int main(int argc, char** argv)
 
     Native::loadServicesConfig();
     host::DesktopServicesOptions services;
-    services.adReady = options.adReady;
-    services.adResult = options.adResult;
+    host::applySharedServices(options, services);
     services.networkUp = options.networkUp;
-    services.signInResult = options.signIn;
     services.saveDir = saves;
     // The tools' runs are the same for the same seed only if the services
     // answer on the tools' clock.

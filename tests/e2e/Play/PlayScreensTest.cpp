@@ -1,6 +1,7 @@
 #include "Play/PlayTest.h"
 
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "GameOverLayer.h"
 
 #include "engine/director/Director.h"
@@ -93,7 +94,7 @@ TEST_F(PlayScreensTest, TheCountStaysClearThroughTheGameOverOverlay)
     ASSERT_TRUE(waitForLoss());
     advance(0.5f);
     ASSERT_TRUE(shoot("play_game_over_hud"));
-    const engine::Vec2 icon = worldCentre(game->getCountIcon());
+    const engine::Vec2 icon = worldCentre(GameLayerTestView(game).getCountIcon());
     const int x = static_cast<int>(icon.x);
     const int y = static_cast<int>(icon.y);
     const engine::Color4B throughOverlay = pixelAt(x, y);

@@ -45,13 +45,27 @@ std::vector<std::string> rawKeys(engine::Node* root)
 
 } // namespace
 
-// Each screen in English, Japanese and Chinese.
+// Each screen is saved for a reader under <build>/screens and checked: a
+// picture of many colours, the page's own parts drawn with detail in them
+// (text, icons), and no raw string-table key; in English, Japanese and Chinese.
 class ShopScreens : public ShopTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
         ShopTest::SetUp();
         useLanguage(GetParam());
+    }
+
+    void expectScreen(const std::string& name, std::initializer_list<const engine::Node*> parts)
+    {
+        EXPECT_TRUE(saveScreen(shotName(name)));
+        EXPECT_GE(distinctColours(screenSamples()), 12u) << name << ": a blank or flat screen";
+        for (const engine::Node* part : parts) {
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(part->isVisibleInTree()) << name;
+            EXPECT_GT(nodeDetail(part), 0.05f) << name << ": a part drawn as one colour, or not at all";
+        }
+        EXPECT_TRUE(rawKeys(runningScene()).empty()) << name;
     }
 };
 
@@ -64,14 +78,13 @@ TEST_P(ShopScreens, BuffPages)
     tapNode(slot(0)->getSlotButton());
     tapNode(slot(7)->getSlotButton());
     advance(2.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen(shotName("buff_page_normal")));
+    expectScreen("buff_page_normal", {slot(0)->getSlotButton(), slot(7)->getSlotButton(),
+                                      buffPage()->getBoard()->getInfoText(), buffPage()->getFightButton()});
 
     StatusManager::getInstance()->setUnlimitChallengeRecord(125'340);
     openBuffPage(26);
     advance(2.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen(shotName("buff_page_special")));
+    expectScreen("buff_page_special", {buffPage()->getBoard()->getSpecialStageText(), buffPage()->getFightButton()});
 }
 
 TEST_P(ShopScreens, SettingsAndCredits)
@@ -80,16 +93,21 @@ TEST_P(ShopScreens, SettingsAndCredits)
     tapNode(list->getSettingButton());
     tapNode(settingPage()->getSoundRow());
     advance(1.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen(shotName("settings")));
+    expectScreen("settings", {settingPage()->getMusicRow(), settingPage()->getSoundRow(), settingPage()->getTipsRow(),
+                              settingPage()->getCreditsRow()});
 
     tapNode(settingPage()->getCreditsRow());
     advance(1.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen(shotName("credits")));
-    tapNode(settingPage()->getCreditPage()->getCreditButton());
+    CreditPage* credits = settingPage()->getCreditPage();
+    ASSERT_NE(credits, nullptr);
+    expectScreen("credits", {credits->getTitle(), credits->getCreditButton()});
+    const std::vector<engine::Color4B> first = screenSamples();
+    const int firstIndex = credits->getCreditPageIndex();
+    tapNode(credits->getCreditButton());
     advance(1.0f);
-    EXPECT_TRUE(saveScreen(shotName("credits_2")));
+    expectScreen("credits_2", {credits->getTitle()});
+    EXPECT_NE(credits->getCreditPageIndex(), firstIndex);
+    EXPECT_NE(screenSamples(), first) << "the second credits page looks like the first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopScreens, ::testing::Values("en", "ja", "zh"));

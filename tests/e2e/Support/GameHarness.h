@@ -41,6 +41,14 @@ protected:
     // The share (0 to 1) of the pixels of a node's box on the frame drawn
     // last that pass `test`; 0 for a box off the screen.
     float shareOfPixels(const engine::Node* node, const std::function<bool(const engine::Color4B&)>& test) const;
+    // The frame drawn last at a grid of points (20 x 36), row by row: what a
+    // screen test compares, so that a blank or unchanged screen fails it.
+    std::vector<engine::Color4B> screenSamples() const;
+    // Colours (4 bits a channel) among the samples: 1 for a blank screen.
+    static size_t distinctColours(const std::vector<engine::Color4B>& samples);
+    // The share of a node's box whose pixels differ from the colour at its
+    // centre: 0 for a box of one colour, as an undrawn node leaves it.
+    float nodeDetail(const engine::Node* node) const;
 
     void advance(float seconds) { driver().advance(seconds); }
     void step(int frames = 1) { driver().step(frames); }
