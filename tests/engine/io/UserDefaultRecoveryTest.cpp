@@ -9,15 +9,34 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// A file system without locks (NFS without its lock daemon) answers flock()
+// with ENOLCK; this definition stands in for the C library's while set.
+std::atomic<bool> g_LocksUnavailable{false};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow" // the C library's struct of the same name
+extern "C" int flock(int fd, int operation)
+{
+    if (g_LocksUnavailable.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -237,6 +256,23 @@ TEST_F(UserDefaultRecoveryTest, SecondProgramOnTheFolderIsRefused)
     }
     // Once the other program has gone the folder is free again.
     EXPECT_TRUE(store().openFolder(folder()));
+}
+
+TEST_F(UserDefaultRecoveryTest, FolderThatCannotBeLockedSavesAndSaysSo)
+{
+    g_LocksUnavailable = true;
+    const bool opened = store().openFolder(folder());
+    g_LocksUnavailable = false;
+    ASSERT_TRUE(opened) << "saving works without the lock";
+    const auto lines = m_Log.lines();
+    const bool told = std::any_of(lines.begin(), lines.end(), [this](const std::string& line) {
+        return line.find("[" + folder() + "] cannot be locked (No locks available)") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << "nothing says that a second copy of the game would go unnoticed";
+    store().setIntegerForKey("coin", 3);
+    store().close();
+    ASSERT_TRUE(store().openFolder(folder()));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 3);
 }
 
 // Run as an unprivileged user, since root writes to read-only folders anyway.
