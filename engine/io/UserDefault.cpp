@@ -274,6 +274,13 @@ void UserDefault::openInMemory()
     m_State = State::InMemory;
 }
 
+void UserDefault::openWithoutFolder(const std::string& reason)
+{
+    openInMemory();
+    m_ToldUnsaved = true;
+    notify("progress cannot be saved: " + reason + "; this session's progress will not be kept.");
+}
+
 bool UserDefault::openDatabase(const char* path, bool readOnly)
 {
     m_FilePath = path;

@@ -54,6 +54,9 @@ public:
     [[nodiscard]] bool openFolder(const std::string& folder);
     // A store that never touches the disk, for tests.
     void openInMemory();
+    // The same when there is no folder for saves: the player hears why
+    // nothing will be kept.
+    void openWithoutFolder(const std::string& reason);
     void close();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
