@@ -182,8 +182,7 @@ private:
         m_Db = nullptr;
         sqlite3_open(":memory:", &m_Db);
         createTables();
-        const std::string message = "The local game services' database " + path + " cannot be opened now (" +
-                                    problem +
+        const std::string message = "The local game services' database " + path + " cannot be opened now (" + problem +
                                     "). It was left where it is; leaderboards and achievements are kept for this "
                                     "session only.";
         engine::logAt(engine::LogLevel::Error, "local game services: %s", message.c_str());

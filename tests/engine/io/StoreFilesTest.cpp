@@ -71,11 +71,16 @@ TEST(StoreFiles, SqliteCodesAreDamageOrAPassingFailure)
         int code;
         Kind kind;
     } cases[] = {
-        {SQLITE_CORRUPT, Kind::Unusable},         {SQLITE_NOTADB, Kind::Unusable},
-        {SQLITE_ERROR, Kind::Unusable},           {SQLITE_BUSY, Kind::Unavailable},
-        {SQLITE_LOCKED, Kind::Unavailable},       {SQLITE_FULL, Kind::Unavailable},
-        {SQLITE_IOERR_SHMSIZE, Kind::Unavailable}, {SQLITE_IOERR_WRITE, Kind::Unavailable},
-        {SQLITE_CANTOPEN, Kind::Unavailable},     {SQLITE_NOMEM, Kind::Unavailable},
+        {SQLITE_CORRUPT, Kind::Unusable},
+        {SQLITE_NOTADB, Kind::Unusable},
+        {SQLITE_ERROR, Kind::Unusable},
+        {SQLITE_BUSY, Kind::Unavailable},
+        {SQLITE_LOCKED, Kind::Unavailable},
+        {SQLITE_FULL, Kind::Unavailable},
+        {SQLITE_IOERR_SHMSIZE, Kind::Unavailable},
+        {SQLITE_IOERR_WRITE, Kind::Unavailable},
+        {SQLITE_CANTOPEN, Kind::Unavailable},
+        {SQLITE_NOMEM, Kind::Unavailable},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StoreFiles::kindOf(c.code), c.kind) << sqlite3_errstr(c.code);

@@ -231,8 +231,8 @@ TEST_F(StatusManagerTest, StoredSpeedNotUnlockedPlaysAt1x)
         bool slowUnlocked;
         SpeedMode expected;
     } cases[] = {
-        {Speed2x, false, false, Speed1x}, {Speed2x, true, false, Speed2x},   {SpeedSlow, true, false, Speed1x},
-        {SpeedSlow, false, true, SpeedSlow}, {-5, true, true, Speed1x},      {Speed1x, false, false, Speed1x},
+        {Speed2x, false, false, Speed1x},    {Speed2x, true, false, Speed2x}, {SpeedSlow, true, false, Speed1x},
+        {SpeedSlow, false, true, SpeedSlow}, {-5, true, true, Speed1x},       {Speed1x, false, false, Speed1x},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", 2x " << c.twiceUnlocked << ", slow "

@@ -9,8 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -299,7 +299,8 @@ TEST(MessageNotice, LongTextFitsTheScreenAndKeepsItsEnd)
 {
     constexpr float Top = 704.0f;
     constexpr float Bottom = 80.0f;
-    const std::string tail = "It was moved to /home/player/.local/share/Kestomar/kestomar/UserDefault.damaged-2.sqlite.";
+    const std::string tail =
+        "It was moved to /home/player/.local/share/Kestomar/kestomar/UserDefault.damaged-2.sqlite.";
     for (int sentences : {1, 12, 40, 400}) {
         SCOPED_TRACE(sentences);
         std::string text;
