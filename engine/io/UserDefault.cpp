@@ -66,7 +66,12 @@ UserDefault& UserDefault::getInstance()
 
 UserDefault::~UserDefault()
 {
-    close();
+    // At exit, after main: a failure to allocate while retrying a store that
+    // waits for its file cannot be reported to anyone any more.
+    try {
+        close();
+    } catch (...) {
+    }
 }
 
 bool UserDefault::openFolder(const std::string& folder)

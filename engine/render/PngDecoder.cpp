@@ -84,7 +84,7 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
             }
             if (static_cast<uint64_t>(width) * height > PngDecoder::MaxPixels) {
                 error = std::to_string(width) + " x " + std::to_string(height) + " is more than " +
-                        std::to_string(PngDecoder::MaxPixels / (1024 * 1024)) + " M pixels";
+                        std::to_string(PngDecoder::MaxPixels >> 20) + " M pixels";
                 return false;
             }
             header = true;
