@@ -78,14 +78,18 @@ std::string findAssetRoot(const host::Options& options, std::string& tried)
     return {};
 }
 
-std::string saveFolder(const host::Options& options)
+// Empty, with the reason in `why`, when there is no folder for saves: a
+// folder below wherever the game was started would hide the progress from
+// the next start elsewhere.
+std::string saveFolder(const host::Options& options, std::string& why)
 {
     if (!options.saveDir.empty()) {
         return options.saveDir;
     }
     char* pref = SDL_GetPrefPath("Kestomar", "kestomar");
     if (pref == nullptr) {
-        return (fs::current_path() / "kestomar-save").string();
+        why = SDL_GetError();
+        return {};
     }
     std::string folder = pref;
     SDL_free(pref);
@@ -238,7 +242,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
                              "kestomar --headless --frames 600 --screenshot start.png\n");
         return 1;
     }
-    host::HostSettings settings = host::HostSettings::load(saves);
+    host::HostSettings settings = saves.empty() ? host::HostSettings{} : host::HostSettings::load(saves);
     if (options.fullscreen || settings.fullscreen) {
         window->setFullscreen(true);
     }
@@ -264,7 +268,9 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         case host::PadAction::ToggleFullscreen:
             shown->setFullscreen(!shown->isFullscreen());
             settings.fullscreen = shown->isFullscreen();
-            settings.save(saves);
+            if (!saves.empty()) {
+                settings.save(saves);
+            }
             return true;
         case host::PadAction::Back:
             shown->pressKey(engine::KeyCode::Back);
@@ -317,9 +323,12 @@ int main(int argc, char** argv)
     engine::FileUtils::getInstance().setAssetRoot(assetRoot);
 
     // The store says itself, as an error line, why progress will not be kept.
-    const std::string saves = saveFolder(options);
+    std::string noFolder;
+    const std::string saves = saveFolder(options, noFolder);
     engine::UserDefault& store = engine::UserDefault::getInstance();
-    if (!store.openFolder(saves) && store.getState() == engine::UserDefault::State::Busy) {
+    if (saves.empty()) {
+        store.openWithoutFolder("no folder for saves was found (" + noFolder + "); choose one with --save-dir DIR");
+    } else if (!store.openFolder(saves) && store.getState() == engine::UserDefault::State::Busy) {
         std::fprintf(stderr,
                      "kestomar: the save folder %s is in use by another copy of the game; close it, or pass "
                      "--save-dir with another folder\n",
@@ -356,7 +365,11 @@ int main(int argc, char** argv)
     store.setNoticeHandler(nullptr);
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();
+    // Progress lost at exit is a failure, whatever else went well (the store
+    // has said why on standard error).
+    store.flush();
+    const bool lost = store.hasPendingChanges();
     store.close();
     engine::Audio::getInstance().setBackend(nullptr);
-    return status;
+    return status == 0 && lost ? 1 : status;
 }
