@@ -106,8 +106,8 @@ bool StencilLayer::make(int width, int height)
             GL_CHECK(glGenTextures(1, &m_Texture));
         }
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Texture));
-        GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                              GL_UNSIGNED_BYTE, nullptr));
+        GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                              nullptr));
         GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
         GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
@@ -130,7 +130,6 @@ bool StencilLayer::make(int width, int height)
     m_Height = height;
     return true;
 }
-
 
 bool StencilLayer::enter(GLint target, int width, int height)
 {
