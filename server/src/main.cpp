@@ -14,7 +14,7 @@
 namespace {
 
 const char Usage[] = R"(Usage: kestomar-server [options]
-  --listen HOST:PORT       address to serve on (default 127.0.0.1:8080; port 0 picks one)
+  --listen HOST:PORT       address to serve on (default 127.0.0.1:8787; port 0 picks one)
   --database CONNINFO      PostgreSQL connection string (default $KESTOMAR_DATABASE or "dbname=kestomar")
   --pool N                 database connections (default 16)
   --threads N              HTTP worker threads, one per open connection (default 128)
@@ -53,7 +53,7 @@ double number(const std::string& option, const char* text)
 
 int main(int argc, char** argv)
 {
-    std::string listen = "127.0.0.1:8080";
+    std::string listen = "127.0.0.1:8787";
     const char* databaseEnv = std::getenv("KESTOMAR_DATABASE");
     std::string database = databaseEnv != nullptr ? databaseEnv : "dbname=kestomar";
     int poolSize = 16;
