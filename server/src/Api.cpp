@@ -171,28 +171,7 @@ Pool::Statements Api::statements()
         {"join", "WITH c AS (DELETE FROM join_codes WHERE hash = $1 RETURNING account_id, expires_at) "
                  "INSERT INTO tokens (account_id, hash) SELECT account_id, $2 FROM c WHERE expires_at > now() "
                  "RETURNING id, account_id::text"},
-        {"store_result",
-         "INSERT INTO best_results AS b (account_id, stage, speed, won, stars, time_ms, score, verified) "
-         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (account_id, stage, speed) DO UPDATE SET "
-         "won = b.won OR excluded.won, stars = GREATEST(b.stars, excluded.stars), "
-         "time_ms = GREATEST(b.time_ms, excluded.time_ms), score = GREATEST(b.score, excluded.score), "
-         "verified = b.verified OR excluded.verified, attempts = b.attempts + 1, updated_at = now()"},
-        // Totals only grow, so GREATEST keeps the newest sum when two submits
-        // of one player overlap: the later statement sees both results.
-        {"board_stars",
-         "WITH far AS (UPDATE accounts SET furthest_stage = $2 WHERE id = $1 AND $3 AND furthest_stage < $2) "
-         "INSERT INTO board_scores AS s (board, account_id, score, computed) "
-         "SELECT 0, $1, coalesce(sum(stars), 0), true FROM best_results "
-         "WHERE account_id = $1 AND stage BETWEEN 1 AND 25 "
-         "ON CONFLICT (board, account_id) DO UPDATE SET "
-         "score = CASE WHEN s.computed THEN GREATEST(s.score, excluded.score) ELSE excluded.score END, "
-         "computed = true, updated_at = now() WHERE NOT s.computed OR s.score < excluded.score"},
-        {"board_record",
-         "WITH far AS (UPDATE accounts SET furthest_stage = $2 WHERE id = $1 AND furthest_stage < $2) "
-         "INSERT INTO board_scores AS s (board, account_id, score, computed) VALUES (1, $1, $3, true) "
-         "ON CONFLICT (board, account_id) DO UPDATE SET "
-         "score = CASE WHEN s.computed THEN GREATEST(s.score, excluded.score) ELSE excluded.score END, "
-         "computed = true, updated_at = now() WHERE NOT s.computed OR s.score < excluded.score"},
+        {"submit_result", "SELECT submit_result($1, $2, $3, $4, $5, $6, $7, $8)"},
         {"claim_score",
          "WITH c AS (INSERT INTO claimed_scores AS c (account_id, board, score) VALUES ($1, $2, $3) "
          "ON CONFLICT (account_id, board) DO UPDATE SET score = GREATEST(c.score, excluded.score)) "
@@ -207,11 +186,9 @@ Pool::Statements Api::statements()
          "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
          "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
          "ORDER BY b.score DESC, b.account_id DESC"},
-        {"board_me", "SELECT score, (SELECT count(*) FROM board_scores o WHERE o.board = $1 AND o.score > m.score) + 1 "
-                     "FROM board_scores m WHERE m.board = $1 AND m.account_id = $2"},
+        {"board_me", "SELECT score, board_rank($1, score) FROM board_scores WHERE board = $1 AND account_id = $2"},
         {"board_around",
-         "SELECT (SELECT count(*) FROM board_scores o WHERE o.board = $1 AND o.score > n.score) + 1, "
-         "n.account_id::text, n.score, a.name FROM ("
+         "SELECT board_rank($1, n.score), n.account_id::text, n.score, a.name FROM ("
          "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
          "ORDER BY score, account_id LIMIT $4) UNION ALL "
          "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
@@ -519,11 +496,10 @@ void Api::postResult(Call& call)
     if (counted) {
         auto connection = m_Pool.acquire(PoolWait);
         pqxx::nontransaction query(*connection);
-        query.exec_prepared("store_result", call.account, stage, speed, won, stars, timeMs, score, verified);
-        if (stage >= FirstStage && stage <= FinalStoryStage) {
-            query.exec_prepared("board_stars", call.account, stage, won);
-        } else if (stage == UnlimitedStage && won) {
-            query.exec_prepared("board_record", call.account, stage, timeMs);
+        const pqxx::result stored =
+            query.exec_prepared("submit_result", call.account, stage, speed, won, stars, timeMs, score, verified);
+        if (!stored[0][0].as<bool>()) {
+            throw ApiError{401, "the account is gone"};
         }
     }
     call.reply(200, {{"verified", verified}, {"counted", counted}});
@@ -582,7 +558,7 @@ void Api::getLeaderboard(Call& call)
         return list;
     };
     json result{{"leaderboardId", id}, {"me", nullptr}, {"around", json::array()}};
-    result["top"] = entries(query.exec_prepared("board_top", *board, top));
+    result["top"] = cachedTop(*board, top, [&] { return entries(query.exec_prepared("board_top", *board, top)); });
     const pqxx::result me = query.exec_prepared("board_me", *board, call.account);
     if (!me.empty()) {
         const int64_t score = me[0][0].as<int64_t>();
@@ -614,6 +590,25 @@ void Api::getLeaderboard(Call& call)
         }
     }
     call.reply(200, result);
+}
+
+template <class Load>
+json Api::cachedTop(int board, int top, Load load)
+{
+    // Every player asks for the same top: one query a second serves them all.
+    const auto now = std::chrono::steady_clock::now();
+    const int key = board * 1000 + top;
+    {
+        std::lock_guard lock(m_TopMutex);
+        const auto it = m_TopCache.find(key);
+        if (it != m_TopCache.end() && now - it->second.first < std::chrono::seconds(1)) {
+            return it->second.second;
+        }
+    }
+    json fresh = load();
+    std::lock_guard lock(m_TopMutex);
+    m_TopCache[key] = {now, fresh};
+    return fresh;
 }
 
 void Api::getAchievements(Call& call)

@@ -6,6 +6,11 @@
 #include "ReplayVerifier.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -62,6 +67,8 @@ private:
     void getReport(Call& call);
 
     std::string authenticate(const httplib::Request& request);
+    template <class Load>
+    nlohmann::json cachedTop(int board, int top, Load load);
 
     Pool& m_Pool;
     Catalog m_Catalog;
@@ -71,6 +78,8 @@ private:
     RateLimiter m_AccountLimiter;
     RateLimiter m_JoinLimiter;
     RateLimiter m_JoinFailures; // every address together
+    std::mutex m_TopMutex;
+    std::map<int, std::pair<std::chrono::steady_clock::time_point, nlohmann::json>> m_TopCache;
 };
 
 } // namespace server

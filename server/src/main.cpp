@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -148,10 +149,20 @@ int main(int argc, char** argv)
         http.set_keep_alive_timeout(2);
         http.set_keep_alive_max_count(10000);
         api.install(http);
+        // The library listens with a backlog of 5, which refuses a burst of
+        // new players; the socket is kept to listen again with a real one.
+        int listener = -1;
+        http.set_socket_options([&listener](int sock) {
+            httplib::default_socket_options(sock);
+            listener = sock;
+        });
 
         const int bound = port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
         if (bound < 0) {
             fail("cannot listen on " + listen);
+        }
+        if (listener >= 0) {
+            ::listen(listener, SOMAXCONN);
         }
         std::thread waiter([&http, stopSignals] {
             int signal = 0;

@@ -42,14 +42,17 @@ TEST(ServerDurability, HundredClientsSubmittingAtOnceAreAllCounted)
             for (int r = 0; r < Results; ++r) {
                 const Reply reply = caller.call("POST", "/v1/results", result(1 + r, "1x", true, 1 + (i + r) % 3),
                                                 tokens[static_cast<std::size_t>(i)]);
-                failures += reply.status == 200 && reply.body["counted"] == true ? 0 : 1;
+                if (reply.status != 200 || reply.body["counted"] != true) {
+                    ++failures;
+                    std::fprintf(stderr, "status %d: %s\n", reply.status, reply.text.c_str());
+                }
             }
         });
     }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << server.log().substr(0, 3000);
     for (int i = 0; i < Clients; ++i) {
         int64_t expected = 0;
         for (int r = 0; r < Results; ++r) {
