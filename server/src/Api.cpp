@@ -186,7 +186,11 @@ Pool::Statements Api::statements()
          "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
          "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
          "ORDER BY b.score DESC, b.account_id DESC"},
-        {"board_me", "SELECT score, board_rank($1, score) FROM board_scores WHERE board = $1 AND account_id = $2"},
+        // The token's row and the player's own entry in one round trip; the
+        // entry is used only once the token is verified.
+        {"board_auth_me", "SELECT t.account_id::text, t.hash, b.score, board_rank($2, b.score), a.name "
+                          "FROM tokens t JOIN accounts a ON a.id = t.account_id "
+                          "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
         {"board_around",
          "SELECT board_rank($1, n.score), n.account_id::text, n.score, a.name FROM ("
          "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
@@ -237,37 +241,57 @@ Pool::Statements Api::statements()
     };
 }
 
-std::string Api::authenticate(const httplib::Request& request)
+namespace {
+
+struct TokenParts {
+    int64_t id = 0;
+    std::string hash;
+};
+
+// A token is "<token id>.<secret>": the id finds the row, the secret's hash
+// is compared in constant time.
+TokenParts parseToken(const httplib::Request& request)
 {
     const std::string header = request.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.compare(0, prefix.size(), prefix) != 0) {
         throw ApiError{401, "missing token"};
     }
-    // A token is "<token id>.<secret>": the id finds the row, the secret's
-    // hash is compared in constant time.
     const std::string token = header.substr(prefix.size());
     const auto dot = token.find('.');
     if (dot == std::string::npos || dot == 0 || dot > 18 || token.size() - dot > 100) {
         throw ApiError{401, "bad token"};
     }
-    int64_t id = 0;
+    TokenParts parts;
     for (std::size_t i = 0; i < dot; ++i) {
         if (token[i] < '0' || token[i] > '9') {
             throw ApiError{401, "bad token"};
         }
-        id = id * 10 + (token[i] - '0');
+        parts.id = parts.id * 10 + (token[i] - '0');
     }
-    const std::string hash = sha256Hex(token.substr(dot + 1));
-    auto connection = m_Pool.acquire(PoolWait);
-    pqxx::nontransaction query(*connection);
-    const pqxx::result row = query.exec_prepared("auth", id);
+    parts.hash = sha256Hex(token.substr(dot + 1));
+    return parts;
+}
+
+// Column 0 the account id, column 1 the stored hash, of a row found by token id.
+std::string verifyToken(const TokenParts& parts, const pqxx::result& row)
+{
     // The same work whether or not the id exists.
-    const std::string stored = row.empty() ? std::string(hash.size(), '0') : row[0][1].as<std::string>();
-    if (!constantTimeEqual(stored, hash) || row.empty()) {
+    const std::string stored = row.empty() ? std::string(parts.hash.size(), '0') : row[0][1].as<std::string>();
+    if (!constantTimeEqual(stored, parts.hash) || row.empty()) {
         throw ApiError{401, "bad token"};
     }
     return row[0][0].as<std::string>();
+}
+
+} // namespace
+
+std::string Api::authenticate(const httplib::Request& request)
+{
+    const TokenParts parts = parseToken(request);
+    auto connection = m_Pool.acquire(PoolWait);
+    pqxx::nontransaction query(*connection);
+    return verifyToken(parts, query.exec_prepared("auth", parts.id));
 }
 
 void Api::route(httplib::Server& http, const char* method, const std::string& pattern, Handler handler,
@@ -380,7 +404,7 @@ void Api::install(httplib::Server& http)
     route(http, "POST", "/v1/join", &Api::join, false, true);
     route(http, "POST", "/v1/results", &Api::postResult, true, true);
     route(http, "POST", "/v1/scores", &Api::postScore, true, true);
-    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, true, false);
+    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     route(http, "GET", "/v1/achievements", &Api::getAchievements, true, false);
     route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))",
           &Api::changeAchievement, true, true);
@@ -527,6 +551,7 @@ void Api::postScore(Call& call)
 
 void Api::getLeaderboard(Call& call)
 {
+    const TokenParts token = parseToken(call.request);
     const std::string id = call.request.matches[1];
     const auto board = m_Catalog.boardIndex(id);
     if (!board) {
@@ -547,6 +572,12 @@ void Api::getLeaderboard(Call& call)
 
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
+    const pqxx::result me = query.exec_prepared("board_auth_me", token.id, *board);
+    call.account = verifyToken(token, me);
+    t_Account = call.account;
+    if (!m_AccountLimiter.allow(call.account)) {
+        throw ApiError{429, "too many requests"};
+    }
     auto entries = [](const pqxx::result& rows) {
         json list = json::array();
         for (const auto& row : rows) {
@@ -559,19 +590,17 @@ void Api::getLeaderboard(Call& call)
     };
     json result{{"leaderboardId", id}, {"me", nullptr}, {"around", json::array()}};
     result["top"] = cachedTop(*board, top, [&] { return entries(query.exec_prepared("board_top", *board, top)); });
-    const pqxx::result me = query.exec_prepared("board_me", *board, call.account);
-    if (!me.empty()) {
-        const int64_t score = me[0][0].as<int64_t>();
-        result["me"] = {{"rank", me[0][1].as<int64_t>()}, {"score", score}};
+    if (!me[0][2].is_null()) {
+        const int64_t score = me[0][2].as<int64_t>();
+        const int64_t rank = me[0][3].as<int64_t>();
+        result["me"] = {{"rank", rank}, {"score", score}};
         if (around > 0) {
             json list = entries(query.exec_prepared("board_around", *board, call.account, score, around));
             // The player's own entry sits in the middle of its neighbours.
             json ordered = json::array();
             bool placed = false;
-            const json self{{"rank", me[0][1].as<int64_t>()},
-                            {"accountId", call.account},
-                            {"score", score},
-                            {"name", query.exec_prepared("me", call.account)[0][0].as<std::string>()}};
+            const json self{
+                {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][4].as<std::string>()}};
             for (const auto& entry : list) {
                 if (!placed && entry["score"].get<int64_t>() < score) {
                     ordered.push_back(self);

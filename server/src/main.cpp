@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <csignal>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
@@ -151,9 +153,13 @@ int main(int argc, char** argv)
         api.install(http);
         // The library listens with a backlog of 5, which refuses a burst of
         // new players; the socket is kept to listen again with a real one.
+        // Accepted sockets inherit TCP_NODELAY: without it a response's head
+        // and body meet Nagle's algorithm and the client's delayed ACK (40 ms).
         int listener = -1;
         http.set_socket_options([&listener](int sock) {
             httplib::default_socket_options(sock);
+            const int on = 1;
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             listener = sock;
         });
 
