@@ -3,8 +3,8 @@
 #include "Report.h"
 #include "Security.h"
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -42,9 +42,8 @@ int64_t integerField(const json& body, const char* key, int64_t low, int64_t hig
     if (it == body.end() || !it->is_number_integer()) {
         throw ApiError{400, std::string(key) + " must be an integer"};
     }
-    const int64_t value = it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)
-                              ? INT64_MAX
-                              : it->get<int64_t>();
+    const int64_t value =
+        it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : it->get<int64_t>();
     if (value < low || value > high) {
         throw ApiError{400, std::string(key) + " is out of range"};
     }
@@ -155,6 +154,20 @@ Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
 {
 }
 
+// The competition rank of a score: 1 + the players in the buckets above +
+// those above it in its own bucket. Written into each statement, where the
+// planner sees it whole (a SQL function holding subqueries is planned again
+// at every call).
+namespace {
+std::string rankOf(const std::string& score, const std::string& board)
+{
+    return "(1 + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.board = " + board +
+           " AND c.bucket > bucket_of(" + board + ", " + score +
+           ")), 0) + (SELECT count(*) FROM board_scores o WHERE o.board = " + board + " AND o.score > " + score +
+           " AND o.score < (bucket_of(" + board + ", " + score + ") + 1) * bucket_width(" + board + ")))";
+}
+} // namespace
+
 Pool::Statements Api::statements()
 {
     return {
@@ -181,23 +194,25 @@ Pool::Statements Api::statements()
         {"board_has_computed", "SELECT computed FROM board_scores WHERE board = $1 AND account_id = $2"},
         // Ranks are competition ranks (ties share one); the top's come from
         // rank() over the prefix, which holds every higher score.
-        {"board_top",
-         "SELECT rank() OVER (ORDER BY b.score DESC), b.account_id::text, b.score, a.name "
-         "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
-         "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
-         "ORDER BY b.score DESC, b.account_id DESC"},
+        {"board_top", "SELECT rank() OVER (ORDER BY b.score DESC), b.account_id::text, b.score, a.name "
+                      "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
+                      "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
+                      "ORDER BY b.score DESC, b.account_id DESC"},
         // The token's row and the player's own entry in one round trip; the
         // entry is used only once the token is verified.
-        {"board_auth_me", "SELECT t.account_id::text, t.hash, b.score, board_rank($2, b.score), a.name "
-                          "FROM tokens t JOIN accounts a ON a.id = t.account_id "
-                          "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
+        {"board_auth_me",
+         "SELECT t.account_id::text, t.hash, b.score, " + rankOf("b.score", "$2") +
+             ", a.name "
+             "FROM tokens t JOIN accounts a ON a.id = t.account_id "
+             "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
         {"board_around",
-         "SELECT board_rank($1, n.score), n.account_id::text, n.score, a.name FROM ("
-         "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
-         "ORDER BY score, account_id LIMIT $4) UNION ALL "
-         "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
-         "ORDER BY score DESC, account_id DESC LIMIT $4)) n JOIN accounts a ON a.id = n.account_id "
-         "ORDER BY n.score DESC, n.account_id DESC"},
+         "SELECT " + rankOf("n.score", "$1") +
+             ", n.account_id::text, n.score, a.name FROM ("
+             "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
+             "ORDER BY score, account_id LIMIT $4) UNION ALL "
+             "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
+             "ORDER BY score DESC, account_id DESC LIMIT $4)) n JOIN accounts a ON a.id = n.account_id "
+             "ORDER BY n.score DESC, n.account_id DESC"},
         {"achievements", "SELECT achievement, state, steps FROM achievements WHERE account_id = $1"},
         {"achievement_unlock",
          "INSERT INTO achievements AS a (account_id, achievement, state, steps) VALUES ($1, $2, 2, $3) "
@@ -220,8 +235,9 @@ Pool::Statements Api::statements()
         {"settings_get", "SELECT settings::text FROM device_coins WHERE account_id = $1 AND device_id = $2"},
         {"request_fresh", "INSERT INTO applied_requests (account_id, request_id) VALUES ($1, $2) "
                           "ON CONFLICT DO NOTHING RETURNING 1"},
-        {"progress_lock", "INSERT INTO progress AS p (account_id, \"values\", version) VALUES ($1, '{}', 0) "
-                          "ON CONFLICT (account_id) DO UPDATE SET version = p.version RETURNING \"values\"::text, version"},
+        {"progress_lock",
+         "INSERT INTO progress AS p (account_id, \"values\", version) VALUES ($1, '{}', 0) "
+         "ON CONFLICT (account_id) DO UPDATE SET version = p.version RETURNING \"values\"::text, version"},
         {"progress_put", "UPDATE progress SET \"values\" = $2::jsonb, version = version + 1 WHERE account_id = $1 "
                          "RETURNING version"},
         {"device_coins",
@@ -294,8 +310,8 @@ std::string Api::authenticate(const httplib::Request& request)
     return verifyToken(parts, query.exec_prepared("auth", parts.id));
 }
 
-void Api::route(httplib::Server& http, const char* method, const std::string& pattern, Handler handler,
-                bool needsToken, bool needsBody)
+void Api::route(httplib::Server& http, const char* method, const std::string& pattern, Handler handler, bool needsToken,
+                bool needsBody)
 {
     auto run = [this, handler, needsToken, needsBody](const httplib::Request& request, httplib::Response& response) {
         Call call{request, response, {}, {}};
@@ -393,9 +409,8 @@ void Api::install(httplib::Server& http)
                      t_Account.empty() ? "-" : t_Account.c_str());
     });
 
-    http.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("ok", "text/plain");
-    });
+    http.Get("/healthz",
+             [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     route(http, "POST", "/v1/accounts", &Api::createAccount, false, false);
     route(http, "GET", "/v1/me", &Api::getMe, true, false);
     route(http, "PUT", "/v1/me/name", &Api::putName, true, true);
@@ -406,8 +421,8 @@ void Api::install(httplib::Server& http)
     route(http, "POST", "/v1/scores", &Api::postScore, true, true);
     route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     route(http, "GET", "/v1/achievements", &Api::getAchievements, true, false);
-    route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))",
-          &Api::changeAchievement, true, true);
+    route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))", &Api::changeAchievement,
+          true, true);
     route(http, "GET", "/v1/progress", &Api::getProgress, true, false);
     route(http, "PUT", "/v1/progress", &Api::putProgress, true, true);
     route(http, "POST", "/v1/events", &Api::postEvents, true, true);
@@ -421,8 +436,8 @@ void Api::createAccount(Call& call)
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
     const pqxx::result row = query.exec_prepared("create_account", name, sha256Hex(secret));
-    call.reply(201, {{"accountId", row[0][1].as<std::string>()},
-                     {"token", row[0][0].as<std::string>() + "." + secret}});
+    call.reply(201,
+               {{"accountId", row[0][1].as<std::string>()}, {"token", row[0][0].as<std::string>() + "." + secret}});
 }
 
 void Api::getMe(Call& call)
@@ -484,8 +499,8 @@ void Api::join(Call& call)
         m_JoinFailures.allow("*");
         throw ApiError{404, "unknown or expired code"};
     }
-    call.reply(200, {{"accountId", row[0][1].as<std::string>()},
-                     {"token", row[0][0].as<std::string>() + "." + secret}});
+    call.reply(200,
+               {{"accountId", row[0][1].as<std::string>()}, {"token", row[0][0].as<std::string>() + "." + secret}});
 }
 
 void Api::postResult(Call& call)
@@ -507,8 +522,8 @@ void Api::postResult(Call& call)
     bool counted = true;
     if (m_Verifier && !replay.empty()) {
         const std::string bytes = decodeBase64(replay);
-        const auto run = m_Verifier(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const auto run =
+            m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
                    run->score == score && (stage != UnlimitedStage || run->timeMs == timeMs);
         // A replay that proves something else is a false claim, not an unverified one.
@@ -621,8 +636,7 @@ void Api::getLeaderboard(Call& call)
     call.reply(200, result);
 }
 
-template <class Load>
-json Api::cachedTop(int board, int top, Load load)
+template <class Load> json Api::cachedTop(int board, int top, Load load)
 {
     // Every player asks for the same top: one query a second serves them all.
     const auto now = std::chrono::steady_clock::now();
@@ -805,7 +819,8 @@ void Api::postEvents(Call& call)
                 throw ApiError{400, "params must be an object of at most 16 entries"};
             }
             for (const auto& [key, param] : params->items()) {
-                if (!validKey(key, 64) || !(param.is_number() || (param.is_string() && param.get_ref<const std::string&>().size() <= 128))) {
+                if (!validKey(key, 64) ||
+                    !(param.is_number() || (param.is_string() && param.get_ref<const std::string&>().size() <= 128))) {
                     throw ApiError{400, "params hold numbers and short texts"};
                 }
                 if (key == "value" && param.is_number()) {

@@ -67,8 +67,7 @@ private:
     void getReport(Call& call);
 
     std::string authenticate(const httplib::Request& request);
-    template <class Load>
-    nlohmann::json cachedTop(int board, int top, Load load);
+    template <class Load> nlohmann::json cachedTop(int board, int top, Load load);
 
     Pool& m_Pool;
     Catalog m_Catalog;

@@ -5,10 +5,10 @@
 
 #include <httplib.h>
 
-#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
