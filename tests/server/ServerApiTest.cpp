@@ -259,7 +259,7 @@ TEST_F(ServerApi, RankQueriesUseTheIndexNotATableScan)
 
 TEST_F(ServerApi, AchievementsUnlockRevealAndIncrementIdempotently)
 {
-    const auto [account, token] = api().signIn();
+    const std::string token = api().signIn().second; // a plain name, for the lambdas below
     const Reply list = api().call("GET", "/v1/achievements", "", token);
     ASSERT_EQ(list.status, 200);
     ASSERT_EQ(list.body["achievements"].size(), 46u);
@@ -303,7 +303,7 @@ TEST_F(ServerApi, AchievementsUnlockRevealAndIncrementIdempotently)
 
 TEST_F(ServerApi, ProgressMergesAcrossDevicesWithoutLosingOrDuplicatingCoins)
 {
-    const auto [account, token] = api().signIn();
+    const std::string token = api().signIn().second; // a plain name, for the lambdas below
     const auto upload = [&](const char* device, const char* id, json values, int earned, int spent) {
         return api().call("PUT", "/v1/progress",
                           json{{"deviceId", device},
