@@ -6,6 +6,7 @@
 #include <sodium.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -154,17 +155,15 @@ Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
 {
 }
 
-// The competition rank of a score: 1 + the players in the buckets above +
-// those above it in its own bucket. Written into each statement, where the
-// planner sees it whole (a SQL function holding subqueries is planned again
-// at every call).
+// A rank is 1 + the players in the score buckets above (from the counts the
+// server caches for a second) + those above the score in its own bucket,
+// counted here. Written into each statement, where the planner sees it whole.
 namespace {
-std::string rankOf(const std::string& score, const std::string& board)
+std::string bucketAndWithin(const std::string& score, const std::string& board)
 {
-    return "(1 + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.board = " + board +
-           " AND c.bucket > bucket_of(" + board + ", " + score +
-           ")), 0) + (SELECT count(*) FROM board_scores o WHERE o.board = " + board + " AND o.score > " + score +
-           " AND o.score < (bucket_of(" + board + ", " + score + ") + 1) * bucket_width(" + board + ")))";
+    return "bucket_of(" + board + ", " + score + "), (SELECT count(*) FROM board_scores o WHERE o.board = " + board +
+           " AND o.score > " + score + " AND o.score < (bucket_of(" + board + ", " + score + ") + 1) * bucket_width(" +
+           board + "))";
 }
 } // namespace
 
@@ -201,18 +200,20 @@ Pool::Statements Api::statements()
         // The token's row and the player's own entry in one round trip; the
         // entry is used only once the token is verified.
         {"board_auth_me",
-         "SELECT t.account_id::text, t.hash, b.score, " + rankOf("b.score", "$2") +
+         "SELECT t.account_id::text, t.hash, b.score, " + bucketAndWithin("b.score", "$2") +
              ", a.name "
              "FROM tokens t JOIN accounts a ON a.id = t.account_id "
              "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
         {"board_around",
-         "SELECT " + rankOf("n.score", "$1") +
+         "SELECT " + bucketAndWithin("n.score", "$1") +
              ", n.account_id::text, n.score, a.name FROM ("
              "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
              "ORDER BY score, account_id LIMIT $4) UNION ALL "
              "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
              "ORDER BY score DESC, account_id DESC LIMIT $4)) n JOIN accounts a ON a.id = n.account_id "
              "ORDER BY n.score DESC, n.account_id DESC"},
+        {"board_counts", "SELECT bucket, sum(n)::bigint FROM board_counts WHERE board = $1 "
+                         "GROUP BY bucket HAVING sum(n) > 0 ORDER BY bucket DESC"},
         {"achievements", "SELECT achievement, state, steps FROM achievements WHERE account_id = $1"},
         {"achievement_unlock",
          "INSERT INTO achievements AS a (account_id, achievement, state, steps) VALUES ($1, $2, 2, $3) "
@@ -605,17 +606,26 @@ void Api::getLeaderboard(Call& call)
     };
     json result{{"leaderboardId", id}, {"me", nullptr}, {"around", json::array()}};
     result["top"] = cachedTop(*board, top, [&] { return entries(query.exec_prepared("board_top", *board, top)); });
+    const auto rankOf = [&](const pqxx::row& row) {
+        return 1 + playersAbove(query, *board, row[0].as<int64_t>()) + row[1].as<int64_t>();
+    };
     if (!me[0][2].is_null()) {
         const int64_t score = me[0][2].as<int64_t>();
-        const int64_t rank = me[0][3].as<int64_t>();
+        const int64_t rank = 1 + playersAbove(query, *board, me[0][3].as<int64_t>()) + me[0][4].as<int64_t>();
         result["me"] = {{"rank", rank}, {"score", score}};
         if (around > 0) {
-            json list = entries(query.exec_prepared("board_around", *board, call.account, score, around));
+            json list = json::array();
+            for (const auto& row : query.exec_prepared("board_around", *board, call.account, score, around)) {
+                list.push_back(json{{"rank", rankOf(row)},
+                                    {"accountId", row[2].as<std::string>()},
+                                    {"score", row[3].as<int64_t>()},
+                                    {"name", row[4].as<std::string>()}});
+            }
             // The player's own entry sits in the middle of its neighbours.
             json ordered = json::array();
             bool placed = false;
             const json self{
-                {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][4].as<std::string>()}};
+                {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][5].as<std::string>()}};
             for (const auto& entry : list) {
                 if (!placed && entry["score"].get<int64_t>() < score) {
                     ordered.push_back(self);
@@ -634,6 +644,34 @@ void Api::getLeaderboard(Call& call)
         }
     }
     call.reply(200, result);
+}
+
+int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t bucket)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const Counts> counts;
+    {
+        std::lock_guard lock(m_TopMutex);
+        auto& cached = m_Counts[board];
+        if (cached.second != nullptr && now - cached.first < std::chrono::seconds(1)) {
+            counts = cached.second;
+        }
+    }
+    if (counts == nullptr) {
+        auto fresh = std::make_shared<Counts>();
+        int64_t sum = 0;
+        for (const auto& row : query.exec_prepared("board_counts", board)) {
+            sum += row[1].as<int64_t>();
+            fresh->emplace_back(row[0].as<int64_t>(), sum);
+        }
+        counts = fresh;
+        std::lock_guard lock(m_TopMutex);
+        m_Counts[board] = {now, counts};
+    }
+    // Buckets best first, each with the players in it and every better one.
+    const auto above = std::partition_point(counts->begin(), counts->end(),
+                                            [bucket](const auto& entry) { return entry.first > bucket; });
+    return above == counts->begin() ? 0 : std::prev(above)->second;
 }
 
 template <class Load> json Api::cachedTop(int board, int top, Load load)
