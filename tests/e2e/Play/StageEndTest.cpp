@@ -231,7 +231,8 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     // The overlay shows that count too: the monster whose blow ended play has left it.
     const size_t value = fail.front().find("value=i:");
     ASSERT_NE(value, std::string::npos) << fail.front();
-    EXPECT_EQ(std::stoi(fail.front().substr(value + 8)), std::stoi(GameLayerTestView(game).getCountLabel()->getString()))
+    EXPECT_EQ(std::stoi(fail.front().substr(value + 8)),
+              std::stoi(GameLayerTestView(game).getCountLabel()->getString()))
         << fail.front() << " against the count shown";
     EXPECT_TRUE(sent("stage_2_1x_survival_time"));
 
