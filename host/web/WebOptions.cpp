@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace host {
 
@@ -50,9 +51,10 @@ std::string oneOf(const std::string& name, const std::string& value, std::initia
 std::string webUsage()
 {
     return "Options go in the page's address, e.g. index.html?lang=ja&autoplay-until=1\n"
+           "Keys that are none of these (utm_source, fbclid, ...) are ignored.\n"
            "  help                 this list\n"
            "  verbose              the game's debug log in the console\n"
-           "  lang=en|zh|ja        language of texts (default: the browser's)\n"
+           "  lang=en|zh|ja        language of texts (default, and for others: the browser's)\n"
            "  mute                 no sound\n"
            "  seed=N               seed of the random source\n"
            "  autoplay             the built-in player plays the campaign from a fresh save\n"
@@ -105,21 +107,34 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
          }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // The page hands each query key over as "--key=value" (or "--key"
+        // when it has no value), so that a key we do not know cannot take
+        // the next one as its value.
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
         if (const auto flag = flags.find(arg); flag != flags.end()) {
+            if (inlineValue && !inlineValue->empty()) {
+                result.error = arg.substr(2) + " takes no value, not '" + *inlineValue + "'";
+                return result;
+            }
             *flag->second = true;
             continue;
         }
         const auto option = valued.find(arg);
         if (option == valued.end()) {
-            result.error = "unknown option '" + (arg.rfind("--", 0) == 0 ? arg.substr(2) : arg) + "' (see ?help)";
-            return result;
+            // Links carry keys of others (utm_source, fbclid, ...): named, not fatal.
+            result.ignored.push_back(arg.rfind("--", 0) == 0 ? arg.substr(2) : arg);
+            continue;
         }
-        if (i + 1 >= args.size()) {
+        if (!inlineValue && i + 1 >= args.size()) {
             result.error = arg.substr(2) + " needs a value";
             return result;
         }
-        if (std::string error = option->second(args[++i]); !error.empty()) {
+        if (std::string error = option->second(inlineValue ? *inlineValue : args[++i]); !error.empty()) {
             result.error = error;
             return result;
         }

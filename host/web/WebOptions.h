@@ -8,7 +8,8 @@
 namespace host {
 
 // The page's address is its command line: "?lang=ja&autoplay-until=1"
-// reaches the program as the arguments "--lang ja --autoplay-until 1".
+// reaches the program as the arguments "--lang=ja --autoplay-until=1";
+// keys that are not the game's are left to others.
 struct WebOptions {
     bool help = false;
     bool verbose = false;
@@ -30,6 +31,7 @@ struct WebOptions {
 struct WebParseResult {
     WebOptions options;
     std::string error; // empty when every argument was understood
+    std::vector<std::string> ignored; // keys that are not options of the game
 };
 
 WebParseResult parseWebOptions(const std::vector<std::string>& args);

@@ -65,6 +65,10 @@ EM_JS(void, pageGameQuit, (), {
     if (Module.kestomar)
         Module.kestomar.gameQuit();
 });
+EM_JS(void, pageIgnoredKeys, (const char* keys), {
+    console.info("kestomar: not options of the game, ignored: " + UTF8ToString(keys));
+});
+EM_JS(int, pageWaiting, (), { return Module.kestomar && Module.kestomar.waiting ? 1 : 0; });
 EM_JS(int, pageOnline, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(double, pageWidth, (), { return window.innerWidth; });
 EM_JS(double, pageHeight, (), { return window.innerHeight; });
@@ -81,6 +85,10 @@ struct Host {
     int launches = 0;
     // Milliseconds the page spent in the game's frames, drawing included.
     double frameMsTotal = 0.0;
+    // Animation frames the pacing left out (a display faster than the game).
+    uint64_t skipped = 0;
+    // Frames that came more than one and a half intervals after the last.
+    uint64_t late = 0;
     bool background = false;
     std::string state;
 };
@@ -144,12 +152,21 @@ void frame()
     }
     const double elapsed = (now - host.lastFrame) / 1000.0;
     // A display faster than the game's frame interval skips animation frames.
-    if (elapsed + 0.002 < director->getAnimationInterval()) {
+    // The threshold sits well below one interval: the browser's timestamps
+    // jitter by a few milliseconds around it under load, and a frame left out
+    // there shows as a 33 ms frame.
+    if (elapsed < 0.75 * director->getAnimationInterval()) {
+        ++host.skipped;
         return;
+    }
+    if (host.frames > 0 && elapsed > 1.5 * director->getAnimationInterval()) {
+        ++host.late;
     }
     host.lastFrame = now;
     host.window->pollEvents();
-    if (host.player && !host.playerStatus) {
+    // The built-in player waits, as a player's input does, for the page's
+    // later packages.
+    if (host.player && !host.playerStatus && !pageWaiting()) {
         for (int i = 0; i < host.options.autoplaySpeed && !host.playerStatus; ++i) {
             host.playerStatus = host.player->advance();
         }
@@ -297,11 +314,12 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
     char buffer[640];
     std::snprintf(buffer, sizeof buffer,
                   "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"launches\":%d,"
-                  "\"frameMs\":%.1f,"
+                  "\"frameMs\":%.1f,\"skipped\":%llu,\"late\":%llu,"
                   "\"background\":%s,\"online\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
                   highestUnlockedStage(), first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
                   static_cast<unsigned long long>(host.frames), host.launches, host.frameMsTotal,
+                  static_cast<unsigned long long>(host.skipped), static_cast<unsigned long long>(host.late),
                   host.background ? "true" : "false", Native::isNetworkAvailable() ? "true" : "false", player.c_str(),
                   pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
@@ -335,6 +353,13 @@ int main(int argc, char** argv)
         std::fputs(host::webUsage().c_str(), stdout);
         pageFailed(host::webUsage().c_str());
         return 0;
+    }
+    if (!parsed.ignored.empty()) {
+        std::string keys;
+        for (const std::string& key : parsed.ignored) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        pageIgnoredKeys(keys.c_str());
     }
     engine::setLogToStderr(parsed.options.verbose);
 
