@@ -81,6 +81,8 @@ struct Host {
     std::unique_ptr<autoplay::Autoplayer> player;
     std::optional<int> playerStatus;
     double lastFrame = -1.0;
+    double lastTick = -1.0;
+    double tickMs = 1000.0 / 60.0; // the display's interval, averaged
     uint64_t frames = 0;
     int launches = 0;
     // Milliseconds the page spent in the game's frames, drawing included.
@@ -151,11 +153,17 @@ void frame()
         host.lastFrame = now - 1000.0 * AppDelegate::ForegroundInterval;
     }
     const double elapsed = (now - host.lastFrame) / 1000.0;
-    // A display faster than the game's frame interval skips animation frames.
-    // The threshold sits well below one interval: the browser's timestamps
-    // jitter by a few milliseconds around it under load, and a frame left out
-    // there shows as a 33 ms frame.
-    if (elapsed < 0.75 * director->getAnimationInterval()) {
+    // A display faster than the game's frame interval (120 Hz) skips
+    // animation frames; one at the game's rate never does. Judged by the
+    // display's average interval, not by one frame's: under load the
+    // browser's timestamps jitter by milliseconds, and a frame that comes
+    // soon after a late one is no sign of a fast display, while each frame
+    // left out shows as a 33 ms one.
+    const double tick = host.lastTick < 0.0 ? 1000.0 * director->getAnimationInterval() : now - host.lastTick;
+    host.lastTick = now;
+    host.tickMs += 0.1 * (std::clamp(tick, 4.0, 50.0) - host.tickMs);
+    const double fast = 0.75 * director->getAnimationInterval();
+    if (host.tickMs < 1000.0 * fast && elapsed < fast) {
         ++host.skipped;
         return;
     }
