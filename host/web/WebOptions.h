@@ -30,7 +30,7 @@ struct WebOptions {
 
 struct WebParseResult {
     WebOptions options;
-    std::string error; // empty when every argument was understood
+    std::string error;                // empty when every argument was understood
     std::vector<std::string> ignored; // keys that are not options of the game
 };
 

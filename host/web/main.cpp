@@ -65,9 +65,8 @@ EM_JS(void, pageGameQuit, (), {
     if (Module.kestomar)
         Module.kestomar.gameQuit();
 });
-EM_JS(void, pageIgnoredKeys, (const char* keys), {
-    console.info("kestomar: not options of the game, ignored: " + UTF8ToString(keys));
-});
+EM_JS(void, pageIgnoredKeys, (const char* keys),
+      { console.info("kestomar: not options of the game, ignored: " + UTF8ToString(keys)); });
 EM_JS(int, pageWaiting, (), { return Module.kestomar && Module.kestomar.waiting ? 1 : 0; });
 EM_JS(int, pageOnline, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(double, pageWidth, (), { return window.innerWidth; });
