@@ -3,7 +3,7 @@
 // its screenshots and from the game's own state (Module._kestomar_state).
 // Screens go to --out; a failed check prints the console and saves a
 // screenshot there. Usage: node browser-test.mjs [--site DIR] [--out DIR]
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -390,6 +390,48 @@ try {
     check(won.autoplay === 0 && won.stars1 >= 1, `offline: ${JSON.stringify(won)}`);
   });
   await page.close();
+
+  // A new version on the server: the running page and a reload keep the
+  // old one whole; the next launch (no page of it left) has the new one.
+  const copy = mkdtempSync(join(tmpdir(), 'kestomar-site-'));
+  cpSync(options.site, copy, { recursive: true });
+  const updateServer = await startServer({ root: copy, port: 0 });
+  const updateBase = `http://127.0.0.1:${updateServer.address().port}/`;
+  page = watch(await offline.newPage(), 'update');
+  current = page;
+  await page.setViewport(viewport);
+  await page.goto(updateBase);
+  await step('a new version is taken at the next launch, never mixed with the running one', async () => {
+    await onScreen(page, 'start', 30);
+    await page.waitForFunction(() => Module.kestomar.offlineReady, { timeout: 30000 });
+    const old = await page.evaluate(() => kestomarSite.version);
+    // The new version: another page script, so other names and another worker.
+    const site = JSON.parse(/var kestomarSite = (\{.*?\});<\/script>/.exec(readFileSync(join(copy, 'index.html'), 'utf8'))[1]);
+    const oldScript = site.files['phone.js'];
+    const newScript = oldScript.replace(/\.[0-9a-f]{12}\./, '.0123456789ab.');
+    writeFileSync(join(copy, newScript), readFileSync(join(copy, oldScript), 'utf8') + '\nwindow.kestomarNewVersion = true;\n');
+    const bump = (text) => text.replaceAll(old, 'fedcba987654').replaceAll(oldScript, newScript);
+    for (const name of ['index.html', 'sw.js']) writeFileSync(join(copy, name), bump(readFileSync(join(copy, name), 'utf8')));
+    await page.reload();
+    await onScreen(page, 'start', 30);
+    const reloaded = await page.evaluate(() => [kestomarSite.version, !!window.kestomarNewVersion]);
+    check(reloaded[0] === old && !reloaded[1], `after a reload: version ${reloaded[0]}, new script ${reloaded[1]}`);
+    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 30000 });
+    await page.close();
+    await new Promise((r) => setTimeout(r, 1000));
+    page = watch(await offline.newPage(), 'update-launch');
+    current = page;
+    await page.setViewport(viewport);
+    await page.goto(updateBase);
+    await onScreen(page, 'start', 30);
+    const launched = await page.evaluate(() => [kestomarSite.version, !!window.kestomarNewVersion]);
+    check(launched[0] === 'fedcba987654' && launched[1], `at the next launch: version ${launched[0]}, new script ${launched[1]}`);
+    await page.waitForFunction(async () => (await caches.keys()).join() === 'kestomar-fedcba987654', { timeout: 10000 })
+      .catch(async () => check(false, `caches left: ${await page.evaluate(async () => (await caches.keys()).join())}`));
+    await page.close();
+  });
+  updateServer.close();
+  rmSync(copy, { recursive: true, force: true });
 
   // Without WebGL the page says what is missing instead of failing.
   const noWebGl = await browser.createBrowserContext();
