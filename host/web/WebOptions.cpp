@@ -51,7 +51,8 @@ std::string oneOf(const std::string& name, const std::string& value, std::initia
 std::string webUsage()
 {
     return "Options go in the page's address, e.g. index.html?lang=ja&autoplay-until=1\n"
-           "Keys that are none of these (utm_source, fbclid, ...) are ignored.\n"
+           "Keys that are none of these (utm_source, fbclid, ...) are ignored; a switch\n"
+           "such as mute also takes =yes or =no.\n"
            "  help                 this list\n"
            "  verbose              the game's debug log in the console\n"
            "  lang=en|zh|ja        language of texts (default, and for others: the browser's)\n"
@@ -117,11 +118,16 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
             arg.resize(equals);
         }
         if (const auto flag = flags.find(arg); flag != flags.end()) {
-            if (inlineValue && !inlineValue->empty()) {
-                result.error = arg.substr(2) + " takes no value, not '" + *inlineValue + "'";
+            // "?mute", "?mute=1" and "?mute=no" are all written by hand.
+            const std::string value = inlineValue.value_or("");
+            if (value.empty() || value == "1" || value == "yes" || value == "true" || value == "on") {
+                *flag->second = true;
+            } else if (value == "0" || value == "no" || value == "false" || value == "off") {
+                *flag->second = false;
+            } else {
+                result.error = arg.substr(2) + " takes nothing, yes or no, not '" + value + "'";
                 return result;
             }
-            *flag->second = true;
             continue;
         }
         const auto option = valued.find(arg);

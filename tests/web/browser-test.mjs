@@ -319,7 +319,7 @@ try {
     }
     throw new Error(`${what}: not within ${seconds} s (${JSON.stringify(last)})`);
   };
-  await page.goto(base + '?fbclid=IwAR0x&utm_source=share&lang=fr');
+  await page.goto(base + '?fbclid=IwAR0x&utm_source=share&lang=fr&verbose=no');
   await step('a shared link with keys of others and a language the game lacks plays, in the browser\'s language', async () => {
     await until('the start screen', async () => { const s = await quietState(); return (s.screen === 'start' && !s.waiting) || s; }, 30);
     const s = await quietState();
