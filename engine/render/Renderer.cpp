@@ -913,6 +913,12 @@ bool Renderer::foldDim(const QuadVertices& quad)
         color.a == 0 || color.a == 255 || !impl.clips.empty() || !impl.scissors.empty() || impl.cutOut.active) {
         return false;
     }
+    // Adding saturates, which scaling first would not: such a batch is left as it is.
+    for (const DrawCommand& command : impl.commands) {
+        if (command.blend.src != BlendFunc::DstColor && command.blend.dst == BlendFunc::One) {
+            return false;
+        }
+    }
     // Only a dim over the whole design area, upright.
     const Vertex* corners[] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
     float minX = quad.bl.position.x;
@@ -934,7 +940,7 @@ bool Renderer::foldDim(const QuadVertices& quad)
         return false;
     }
     // Black at alpha a over the picture is the picture times (1 - a). The
-    // frame so far is still batched over black, and every way it blends is
+    // frame so far is still batched over black, and the ways it blends are
     // linear in its colours, so scaling them gives the same picture, but for
     // rounding, without a pass over every pixel. A quad that multiplies with
     // what is under it is already scaled through that.
