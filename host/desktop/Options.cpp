@@ -87,6 +87,12 @@ Stand-ins of the platform services:
   --network up|down      the network state (default up)
   --sign-in success|failure|cancelled
                          how game-services sign-in answers (default success)
+
+Online:
+  --server URL           game services and analytics on the Kestomar server at
+                         URL (http://host:port) instead of the local stand-ins
+  --join CODE            this device joins the account of the device that shows
+                         CODE (its settings page); needs --server
 )";
 }
 
@@ -184,6 +190,20 @@ ParseResult parseOptions(const std::vector<std::string>& args)
              o.networkUp = v == "up";
              return {};
          }},
+        {"--server",
+         [&](const std::string& v) -> std::string {
+             const bool http = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+             if (!http || v.find_first_of(" \t\r\n\"\\") != std::string::npos || v.size() <= 8) {
+                 return "--server takes an address such as http://127.0.0.1:8400, not '" + v + "'";
+             }
+             o.server = v;
+             return {};
+         }},
+        {"--join",
+         [&](const std::string& v) -> std::string {
+             o.joinCode = v;
+             return v.empty() || v.size() > 32 ? "--join takes the code another device shows" : "";
+         }},
         {"--sign-in",
          [&](const std::string& v) -> std::string {
              if (!oneOf(v, {"success", "failure", "cancelled"})) {
@@ -234,6 +254,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         result.error = "--autoplay and --monkey cannot run together";
     } else if (o.monkey > 0 && o.frames > 0) {
         result.error = "--monkey N runs N events; --frames does not apply to it";
+    } else if (!o.joinCode.empty() && o.server.empty()) {
+        result.error = "--join needs --server";
     } else if (speedGiven && o.stage == 0) {
         result.error = "--speed chooses the speed of --stage N; give --stage too";
     }

@@ -37,6 +37,10 @@ struct Options {
     std::string adResult = "completed"; // completed | skipped | failed
     bool networkUp = true;
     std::string signIn = "success"; // success | failure | cancelled
+
+    // The Kestomar server; empty keeps the local stand-ins.
+    std::string server;
+    std::string joinCode; // needs server
 };
 
 struct ParseResult {

@@ -363,6 +363,8 @@ int main(int argc, char** argv)
     services.networkUp = options.networkUp;
     services.signInResult = options.signIn;
     services.saveDir = saves;
+    services.serverUrl = options.server;
+    services.joinCode = options.joinCode;
     // The tools' runs are the same for the same seed only if the services
     // answer on the tools' clock.
     host::useSteppedServicesClock(options.autoplay || options.monkey > 0);

@@ -6,6 +6,7 @@
 #include "LocalGameServices.h"
 #include "MessageNotice.h"
 #include "Notice.h"
+#include "OnlineServices.h"
 #include "Platform/Analytics.h"
 #include "Platform/EntryPoints.h"
 #include "Platform/GPGSAndroidAdapter.h"
@@ -23,6 +24,7 @@ namespace {
 struct Installed {
     std::shared_ptr<DesktopState> state;
     std::unique_ptr<AnalyticsSink> analytics;
+    std::unique_ptr<online::OnlineKits> online; // before the sink it writes to goes
     std::unique_ptr<DesktopHostActivity> activity;
     std::unique_ptr<LocalGameServicesKit> gameServices;
     std::vector<std::unique_ptr<MessageNotice>> messages;
@@ -74,6 +76,13 @@ bool installDesktopServices(const DesktopServicesOptions& options)
 
     Analytics::setKit(installed->analytics.get());
     GPGSAndroidAdapter::setKit(installed->gameServices.get());
+    if (!options.serverUrl.empty()) {
+        installed->online = std::make_unique<online::OnlineKits>(
+            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir}, installed->state,
+            installed->analytics.get());
+        Analytics::setKit(installed->online->analytics());
+        GPGSAndroidAdapter::setKit(installed->online->gameServices());
+    }
     void* activity = installed->activity.get();
     Native::setHostActivity(installed->activity.get(), HostHandles{nullptr, nullptr, activity});
     s_Installed = std::move(installed);
