@@ -19,7 +19,39 @@ namespace {
 using nlohmann::json;
 
 const char* const AccountFile = "online-account.json";
-const char* const QueueFile = "online-queue.json";
+const char* const QueueFile = "online-queue.jsonl";
+
+json toJson(const QueuedRequest& request)
+{
+    return {{"id", request.id},     {"method", request.method}, {"path", request.path},
+            {"body", request.body}, {"kind", request.kind},     {"tried", request.tried},
+            {"coinBalance", request.coinBalance}};
+}
+
+QueuedRequest fromJson(const json& item)
+{
+    QueuedRequest request;
+    request.id = item.value("id", uint64_t{0});
+    request.method = item.value("method", "");
+    request.path = item.value("path", "");
+    request.body = item.value("body", json::object());
+    request.kind = item.value("kind", "");
+    request.tried = item.value("tried", false);
+    request.coinBalance = item.value("coinBalance", int64_t{0});
+    return request;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool readJson(const std::string& path, json& out)
 {
@@ -38,7 +70,7 @@ bool readJson(const std::string& path, json& out)
 }
 
 // Through a temporary file made with `mode`, then renamed over the old one.
-void writeJson(const std::string& path, const json& value, mode_t mode)
+void writeText(const std::string& path, const std::string& text, mode_t mode)
 {
     const std::string temporary = path + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -47,13 +79,7 @@ void writeJson(const std::string& path, const json& value, mode_t mode)
         return;
     }
     ::fchmod(fd, mode);
-    const std::string text = value.dump();
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
+    bool ok = writeAll(fd, text);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -96,26 +122,53 @@ void OnlineStore::load()
     if (m_DeviceId.empty()) {
         m_DeviceId = newId();
     }
-    json queue;
-    if (readJson(m_Dir + "/" + QueueFile, queue)) {
-        m_NextId = queue.value("nextId", uint64_t{1});
-        m_ServerValues = queue.value("serverValues", json());
-        const json requests = queue.value("requests", json::array());
-        for (const json& item : requests) {
-            if (!item.is_object() || !item.contains("method") || !item.contains("path")) {
-                continue;
-            }
-            QueuedRequest request;
-            request.id = item.value("id", uint64_t{0});
-            request.method = item.value("method", "");
-            request.path = item.value("path", "");
-            request.body = item.value("body", json::object());
-            request.kind = item.value("kind", "");
-            request.tried = item.value("tried", false);
-            request.coinBalance = item.value("coinBalance", int64_t{0});
+    std::ifstream queue(m_Dir + "/" + QueueFile, std::ios::binary);
+    std::string line;
+    size_t skipped = 0;
+    while (std::getline(queue, line)) {
+        const json change = json::parse(line, nullptr, false);
+        if (!change.is_object()) {
+            ++skipped; // a line torn by a crash
+            continue;
+        }
+        replay(change);
+        ++m_JournalLines;
+    }
+    if (skipped > 0) {
+        engine::logAt(engine::LogLevel::Warning, "online: %zu damaged lines of %s skipped", skipped, QueueFile);
+        rewriteQueue();
+    }
+}
+
+void OnlineStore::replay(const json& change)
+{
+    if (const auto added = change.find("add"); added != change.end() && added->is_object()) {
+        QueuedRequest request = fromJson(*added);
+        if (!request.method.empty() && !request.path.empty()) {
             m_NextId = std::max(m_NextId, request.id + 1);
             m_Queue.push_back(std::move(request));
         }
+    } else if (const auto updated = change.find("update"); updated != change.end() && updated->is_object()) {
+        const QueuedRequest request = fromJson(*updated);
+        for (QueuedRequest& queued : m_Queue) {
+            if (queued.id == request.id) {
+                queued = request;
+            }
+        }
+    } else if (const auto tried = change.find("tried"); tried != change.end() && tried->is_number_unsigned()) {
+        for (QueuedRequest& queued : m_Queue) {
+            queued.tried = queued.tried || queued.id == tried->get<uint64_t>();
+        }
+    } else if (const auto done = change.find("done"); done != change.end() && done->is_number_unsigned()) {
+        std::erase_if(m_Queue, [id = done->get<uint64_t>()](const QueuedRequest& r) { return r.id == id; });
+    } else if (const auto shift = change.find("shift"); shift != change.end() && shift->is_number_integer()) {
+        for (QueuedRequest& queued : m_Queue) {
+            if (queued.kind == "progress") {
+                queued.coinBalance += shift->get<int64_t>();
+            }
+        }
+    } else if (const auto server = change.find("server"); server != change.end()) {
+        m_ServerValues = *server;
     }
 }
 
@@ -145,24 +198,33 @@ void OnlineStore::push(QueuedRequest request)
         }
         engine::logAt(engine::LogLevel::Warning, "online: the queue is full; %s %s dropped", victim->method.c_str(),
                       victim->path.c_str());
+        const uint64_t dropped = victim->id;
         m_Queue.erase(victim);
+        journal({{"done", dropped}});
     }
-    saveQueue();
+    journal({{"add", toJson(m_Queue.back())}});
+}
+
+void OnlineStore::setServerValues(const json& values)
+{
+    m_ServerValues = values;
+    journal({{"server", values}});
 }
 
 void OnlineStore::markFrontTried()
 {
     if (!m_Queue.empty() && !m_Queue.front().tried) {
         m_Queue.front().tried = true;
-        saveQueue();
+        journal({{"tried", m_Queue.front().id}});
     }
 }
 
 void OnlineStore::popFront()
 {
     if (!m_Queue.empty()) {
+        const uint64_t id = m_Queue.front().id;
         m_Queue.pop_front();
-        saveQueue();
+        journal({{"done", id}});
     }
 }
 
@@ -182,7 +244,7 @@ bool OnlineStore::queueProgress(const json& values, int64_t coinBalance, bool fo
         body["coinsEarned"] = body.value("coinsEarned", int64_t{0}) + std::max<int64_t>(delta, 0);
         body["coinsSpent"] = body.value("coinsSpent", int64_t{0}) + std::max<int64_t>(-delta, 0);
         pending->coinBalance = coinBalance;
-        saveQueue();
+        journal({{"update", toJson(*pending)}});
         return true;
     }
     QueuedRequest request;
@@ -208,7 +270,7 @@ void OnlineStore::shiftCoinBaseline(int64_t delta)
         }
     }
     saveAccount();
-    saveQueue();
+    journal({{"shift", delta}});
 }
 
 void OnlineStore::saveAccount() const
@@ -220,26 +282,42 @@ void OnlineStore::saveAccount() const
                           {"token", m_Token},
                           {"deviceId", m_DeviceId},
                           {"coinBaseline", m_CoinBaseline}};
-    writeJson(m_Dir + "/" + AccountFile, account, S_IRUSR | S_IWUSR);
+    writeText(m_Dir + "/" + AccountFile, account.dump(), S_IRUSR | S_IWUSR);
 }
 
-void OnlineStore::saveQueue() const
+void OnlineStore::journal(const json& change)
 {
     if (m_Dir.empty()) {
         return;
     }
-    json requests = json::array();
-    for (const QueuedRequest& request : m_Queue) {
-        requests.push_back({{"id", request.id},
-                            {"method", request.method},
-                            {"path", request.path},
-                            {"body", request.body},
-                            {"kind", request.kind},
-                            {"tried", request.tried},
-                            {"coinBalance", request.coinBalance}});
+    if (++m_JournalLines > 2 * m_Queue.size() + 64) {
+        rewriteQueue();
+        return;
     }
-    writeJson(m_Dir + "/" + QueueFile, {{"nextId", m_NextId}, {"serverValues", m_ServerValues}, {"requests", requests}},
-              S_IRUSR | S_IWUSR);
+    const std::string path = m_Dir + "/" + QueueFile;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 || !writeAll(fd, change.dump() + "\n") || ::fdatasync(fd) != 0) {
+        engine::logAt(engine::LogLevel::Error, "online: cannot write %s", path.c_str());
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+void OnlineStore::rewriteQueue()
+{
+    if (m_Dir.empty()) {
+        return;
+    }
+    std::string text;
+    if (!m_ServerValues.is_null()) {
+        text += json{{"server", m_ServerValues}}.dump() + "\n";
+    }
+    for (const QueuedRequest& request : m_Queue) {
+        text += json{{"add", toJson(request)}}.dump() + "\n";
+    }
+    m_JournalLines = m_Queue.size() + 1;
+    writeText(m_Dir + "/" + QueueFile, text, S_IRUSR | S_IWUSR);
 }
 
 } // namespace host::online

@@ -25,9 +25,11 @@ struct QueuedRequest {
 
 // What the online kit keeps in the save folder, on the kit's thread only:
 // the device account ("online-account.json", readable by the user alone:
-// it holds the token) and the requests not yet delivered
-// ("online-queue.json"). Both are replaced whole through a temporary file,
-// so a crash leaves the old or the new one. Without a folder nothing is kept.
+// it holds the token; replaced whole through a temporary file) and the
+// requests not yet delivered ("online-queue.jsonl": one change a line,
+// appended and synced, so that a change costs the same however long the
+// queue; rewritten whole once mostly spent; a torn last line is skipped).
+// Without a folder nothing is kept.
 //
 // Coins travel as what this device earned and spent since its last upload:
 // the baseline is the balance the last queued upload counted up to.
@@ -68,13 +70,16 @@ public:
     // A join: the device brings its whole balance to the account it joins.
     void resetCoinBaseline() { m_CoinBaseline = 0; saveAccount(); }
     // The values the server last answered with: an upload of the same is skipped.
-    void setServerValues(const nlohmann::json& values) { m_ServerValues = values; }
+    void setServerValues(const nlohmann::json& values);
 
     static std::string newId();
 
 private:
     void saveAccount() const;
-    void saveQueue() const;
+    // One change to the queue file; the whole file when it is mostly spent.
+    void journal(const nlohmann::json& change);
+    void rewriteQueue();
+    void replay(const nlohmann::json& change);
 
     std::string m_Dir;
     std::string m_AccountId;
@@ -84,6 +89,7 @@ private:
     uint64_t m_NextId = 1;
     std::deque<QueuedRequest> m_Queue;
     nlohmann::json m_ServerValues;
+    size_t m_JournalLines = 0;
 };
 
 } // namespace host::online
