@@ -1,7 +1,9 @@
 #include "DesktopServicesTest.h"
 #include "ListNotice.h"
+#include "MessageNotice.h"
 #include "Notice.h"
 #include "Platform/Native.h"
+#include "Platform/OnlineLink.h"
 #include "ServerFixture.h"
 #include "engine/io/FileUtils.h"
 
@@ -108,6 +110,10 @@ protected:
             database += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
         m_Server = std::make_unique<ServerProcess>(Postgres::shared().createDatabase(database.substr(0, 60)));
+        // The game's data, for a merge into its stage list; the headless driver draws nothing.
+        engine::FileUtils::getInstance().setAssetRoot(KESTOMAR_BUILD_DIR);
+        Native::loadServicesConfig();
+        driver().expectError("Texture: cannot load image");
     }
     void TearDown() override
     {
@@ -145,10 +151,6 @@ TEST_F(OnlineEndToEndTest, TwoPlayersAreRankedByWhatTheyWonAndTheScreenShowsIt)
 
     // The game's leaderboard screen on the second device shows the server's board.
     std::filesystem::copy_file(second.dir() / "online-account.json", m_SaveDir / "online-account.json");
-    // The game's data, for the merge into its stage list; the headless driver draws nothing.
-    engine::FileUtils::getInstance().setAssetRoot(KESTOMAR_BUILD_DIR);
-    Native::loadServicesConfig();
-    driver().expectError("Texture: cannot load image");
     host::DesktopServicesOptions o = options();
     o.serverUrl = "http://127.0.0.1:" + std::to_string(m_Server->port());
     ASSERT_TRUE(host::installDesktopServices(o));
@@ -213,6 +215,33 @@ TEST_F(OnlineEndToEndTest, ADeviceJoinedByCodeGetsTheMergedProgressCoinsIncluded
     ASSERT_EQ(third.run(m_Server->port(), "--frames 60 --join " + code.body["code"].get<std::string>()), 0);
     EXPECT_NE(third.accountId(), phone.accountId());
     EXPECT_NE(third.log().find("the join code was refused"), std::string::npos) << third.log();
+}
+
+TEST_F(OnlineEndToEndTest, TheCodeTheSettingsPageShowsJoinsAnotherDevice)
+{
+    const Device phone("phone");
+    ASSERT_EQ(phone.run(m_Server->port(), "--autoplay-until 1"), 0) << phone.log();
+    std::filesystem::copy_file(phone.dir() / "online-account.json", m_SaveDir / "online-account.json");
+    EXPECT_EQ(OnlineLink::get(), nullptr) << "offline, the page has no such row";
+    host::DesktopServicesOptions o = options();
+    o.serverUrl = "http://127.0.0.1:" + std::to_string(m_Server->port());
+    ASSERT_TRUE(host::installDesktopServices(o));
+    ASSERT_NE(OnlineLink::get(), nullptr);
+    OnlineLink::get()->showJoinCode();
+    host::MessageNotice* message = nullptr;
+    ASSERT_TRUE(stepUntil([&] { return (message = dynamic_cast<host::MessageNotice*>(host::Notice::top())) != nullptr; }));
+    std::string text;
+    for (const std::string& line : message->getLines()) {
+        text += line + " ";
+    }
+    const size_t at = text.find("Code ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string code = text.substr(at + 5, 9);
+
+    const Device tablet("tablet");
+    ASSERT_EQ(tablet.run(m_Server->port(), "--frames 60 --join " + code), 0) << tablet.log();
+    EXPECT_EQ(tablet.accountId(), phone.accountId()) << text;
+    EXPECT_EQ(tablet.stored("stage_1_1x_star_count"), 3);
 }
 
 TEST_F(OnlineEndToEndTest, WithTheServerStoppedTheGamePlaysOnAndTheQueueGoesWhenItIsBack)

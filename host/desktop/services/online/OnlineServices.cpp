@@ -8,6 +8,7 @@
 #include "OnlineStore.h"
 #include "Platform/MainThread.h"
 #include "Platform/Native.h"
+#include "Platform/OnlineLink.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 
@@ -892,6 +893,28 @@ double number(const AnalyticsParameter* parameter)
     return 0;
 }
 
+class OnlineJoinCode : public OnlineLink {
+public:
+    explicit OnlineJoinCode(std::shared_ptr<Core> core) : m_Core(std::move(core)) {}
+
+    void showJoinCode() override
+    {
+        m_Core->post([raw = m_Core.get()] {
+            raw->requestJoinCode([](const std::string& code, const std::string& error) {
+                const std::string text =
+                    code.empty() ? "No code now: " + error + "."
+                                 : "Code " + code + ". On the other device start the game with --join " + code +
+                                       " (in a browser, add ?join=" + code +
+                                       " to the address). It works once, within 10 minutes.";
+                MainThread::post([text] { showDesktopMessage("Link another device", text); });
+            });
+        });
+    }
+
+private:
+    std::shared_ptr<Core> m_Core;
+};
+
 } // namespace
 
 bool RunFromEvents::take(const std::string& name, const AnalyticsParameter* parameters, size_t count,
@@ -962,6 +985,8 @@ OnlineKits::OnlineKits(const OnlineOptions& options, std::shared_ptr<DesktopStat
 {
     m_GameServices = std::make_unique<OnlineGameServicesKit>(m_Core);
     m_Analytics = std::make_unique<OnlineAnalytics>(m_Core, localAnalytics);
+    m_Link = std::make_unique<OnlineJoinCode>(m_Core);
+    OnlineLink::set(m_Link.get());
     // Each flush of the store sends its progress, with the balance it wrote.
     std::weak_ptr<Core> weak = m_Core;
     engine::UserDefault::getInstance().setFlushObserver([weak] {
@@ -978,6 +1003,7 @@ OnlineKits::OnlineKits(const OnlineOptions& options, std::shared_ptr<DesktopStat
 
 OnlineKits::~OnlineKits()
 {
+    OnlineLink::set(nullptr);
     engine::UserDefault::getInstance().setFlushObserver(nullptr);
     if (m_Core->screen) {
         m_Core->screen->close();

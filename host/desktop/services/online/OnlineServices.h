@@ -3,6 +3,7 @@
 #include "DesktopState.h"
 #include "Platform/AnalyticsKit.h"
 #include "Platform/GameServicesKit.h"
+#include "Platform/OnlineLink.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ private:
     std::shared_ptr<Core> m_Core;
     std::unique_ptr<GameServicesKit> m_GameServices;
     std::unique_ptr<AnalyticsKit> m_Analytics;
+    std::unique_ptr<OnlineLink> m_Link;
 };
 
 // The finished run the game reports, as the server takes it.
