@@ -2,6 +2,7 @@
 
 #include "Combo.h"
 #include "GameLayerParts.h"
+#include "PlaySounds.h"
 #include "TipLayer.h"
 #include "Valkan.h"
 
@@ -19,6 +20,8 @@
 #include "UiBuilder.h"
 #include "Util/ConstValue.h"
 
+#include "Data/AreaRow.h"
+#include "Data/OpponentSheets.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"
@@ -43,15 +46,6 @@
 using namespace GameLayerParts;
 
 namespace {
-
-constexpr std::array<const char*, 22> NpcSheets = {
-    "res/npc/m0_villager1.plist", "res/npc/m1_deebay1.plist",    "res/npc/m1_deebay2.plist", "res/npc/m1_deebay3.plist",
-    "res/npc/m2_shape1.plist",    "res/npc/m3_ghost1.plist",     "res/npc/m3_ghost2.plist",  "res/npc/m3_ghost3.plist",
-    "res/npc/m4_shadow1.plist",   "res/npc/m4_shadow2.plist",    "res/npc/m5_jump1.plist",   "res/npc/m5_jump2.plist",
-    "res/npc/m5_jump3.plist",     "res/npc/m6_fire1.plist",      "res/npc/m6_fire2.plist",   "res/npc/m6_fire3.plist",
-    "res/npc/m8_bomb1.plist",     "res/npc/m9_boss5.plist",      "res/npc/m9_giant1.plist",  "res/npc/m9_giant2.plist",
-    "res/npc/m9_giant3.plist",    "res/npc/m10_villager3.plist",
-};
 
 // Room made when the stage is built for the busiest stretch of any stage,
 // with a margin, so that play itself takes nothing from the heap.
@@ -128,6 +122,7 @@ bool GameLayer::init(Stage* stage)
     m_StartCoin = StatusManager::getInstance()->getCoin();
     Native::setUnityAdsAdapterDelegate(this);
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     engine::LayerColor* opening = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
     addChild(opening, BlackZ);
@@ -172,7 +167,9 @@ void GameLayer::loadSheets()
     char scene[64];
     std::snprintf(scene, sizeof scene, "res/scene/area%d/scene_%d.plist", area, area);
     sheets.emplace_back(scene);
-    sheets.insert(sheets.end(), NpcSheets.begin(), NpcSheets.end());
+    for (const std::string_view stem : AuthoredData::OpponentSheetStems) {
+        sheets.push_back(AuthoredData::opponentSheetPath(stem));
+    }
     m_Sheets = engine::SpriteFrameCache::getInstance()->leaseSheets(sheets);
 }
 
@@ -238,7 +235,7 @@ void GameLayer::buildPicture()
     m_Road->setPosition(w / 2.0f, 0.0f);
     addChild(m_Road, 2000);
 
-    if (area != 5 && area != StageManager::SpecialAreaSn) {
+    if (AuthoredData::hasUpperRoad(area)) {
         m_UpperRoad = UiBuilder::frameSprite(format("area_%d_road_up.png", area));
         m_UpperRoad->setAnchorPoint({0.5f, 0.0f});
         m_UpperRoad->setPosition(w / 2.0f, m_Road->getBoundingBox().getMaxY());
@@ -399,7 +396,20 @@ void GameLayer::ready(float /*dt*/)
 
 void GameLayer::playBgm()
 {
-    engine::Audio::getInstance().playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    // Begun under the opening fade: play goes on with it rather than from its start.
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (m_StageMusicOn && audio.isBackgroundMusicPlaying()) {
+        return;
+    }
+    audio.playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    m_StageMusicOn = true;
+}
+
+void GameLayer::startMusicAfterSting()
+{
+    // The fade and the tips before play would be silent for seconds.
+    m_StageMusicOn = false;
+    scheduleOnce([this](float) { playBgm(); }, PlaySounds::StingSeconds, "opening_music");
 }
 
 void GameLayer::clean()

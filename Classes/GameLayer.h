@@ -175,6 +175,8 @@ private:
     void buildHud();
     void registerListeners();
     void walkInHero();
+    // The stage's music, once the opening sting has sounded.
+    void startMusicAfterSting();
     // The black layer at the front, fully transparent, for an advertisement or a reload.
     engine::LayerColor* addBlackOut();
     // The next screen is built after half the fade, once this one and its
@@ -216,6 +218,8 @@ private:
     engine::Sprite* m_CountIcon = nullptr;
     float m_UnlimitTime = 0.0f;
     bool m_IsPaused = false;
+    // The stage's track is playing for this attempt (it starts under the opening fade).
+    bool m_StageMusicOn = false;
     engine::Sprite* m_Sky = nullptr;
     float m_ElapsedTime = 0.0f;
     int64_t m_TipShowTime = 0;

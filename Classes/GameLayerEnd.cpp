@@ -418,6 +418,7 @@ void GameLayer::reload()
     m_StartCoin = status->getCoin();
     engine::Audio::getInstance().stopBackgroundMusic();
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     m_Valkan->stand();
     walkInHero();

@@ -3,6 +3,7 @@
 #include "Combo.h"
 #include "GameLayerParts.h"
 #include "PauseLayer.h"
+#include "PlaySounds.h"
 #include "Valkan.h"
 
 #include "Buff/Buff.h"
@@ -117,6 +118,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
     }
     playEffect(SwordSound);
     StageManager::getInstance()->addAttackCount();
+    PlaySounds::beginAttack();
     if (end.x < engine::Director::getInstance()->getVisibleSize().width / 2.0f) {
         m_Valkan->attack(true);
         npcs->attackLeft();
@@ -124,6 +126,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
         m_Valkan->attack(false);
         npcs->attackRight();
     }
+    PlaySounds::endAttack();
 }
 
 void GameLayer::onKeyReleased(engine::KeyCode key)
@@ -277,6 +280,7 @@ void GameLayer::updateHeart()
 
 void GameLayer::comboMiss()
 {
+    PlaySounds::miss();
     if (m_Combo != nullptr) {
         m_Combo->refresh(true);
     }
@@ -284,6 +288,7 @@ void GameLayer::comboMiss()
 
 void GameLayer::comboAdd()
 {
+    PlaySounds::kill(StatusManager::getInstance()->getCombo());
     if (m_Combo != nullptr) {
         m_Combo->refresh(false);
     }

@@ -1,6 +1,6 @@
 #include "Manager/AnimManager.h"
 
-#include "Util/CellReader.h"
+#include "Data/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/base/Log.h"
 

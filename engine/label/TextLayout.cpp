@@ -1,7 +1,7 @@
 #include "engine/label/TextLayout.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
-#include "engine/label/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

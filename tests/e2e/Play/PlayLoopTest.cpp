@@ -3,6 +3,7 @@
 #include "Combo.h"
 #include "GameLayer.h"
 #include "PauseLayer.h"
+#include "PlaySounds.h"
 #include "Valkan.h"
 
 #include "Entity/Npc.h"
@@ -10,6 +11,7 @@
 #include "Manager/NpcManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
+#include "engine/io/UserDefault.h"
 
 #include "engine/director/Director.h"
 #include "engine/label/Label.h"
@@ -108,6 +110,8 @@ TEST_F(PlayLoopTest, AnAttackOnAnEmptySideShowsTheMissSign)
     }
     ASSERT_TRUE(onlyRising());
     tap({RightX, GestureY});
+    EXPECT_EQ(effectCount(PlaySounds::MissSound), 1u);
+    EXPECT_EQ(effectCount(PlaySounds::HitSound), 0u);
     EXPECT_TRUE(game->getCombo()->getMiss()->isVisible());
     EXPECT_FALSE(game->getCombo()->getComboNum()->isVisible());
     advance(1.1f);
@@ -129,6 +133,37 @@ TEST_F(PlayLoopTest, KillsShowTheComboAndTheCountGoesDown)
     EXPECT_EQ(game->getCountLabel()->getString(),
               std::to_string(StageManager::getInstance()->getNpcCountWithoutVillager()));
     EXPECT_LT(std::stoi(game->getCountLabel()->getString()), std::stoi(before));
+}
+
+// Every tap swishes; what it met has its own sound: a kill with its coins,
+// a hit that leaves the monster standing, every tenth step of the combo.
+TEST_F(PlayLoopTest, EachTapSoundsWhatItMet)
+{
+    for (int sn = 1; sn <= 5; ++sn) {
+        engine::UserDefault::getInstance().setBoolForKey("stage_" + std::to_string(sn) + "_tip_showed", true);
+    }
+    play(5);
+    finishOpening();
+    ASSERT_TRUE(layer()->isPlaying());
+    int kills = 0;
+    int tenths = 0;
+    int combo = 0;
+    autoplay(120.0f, [&] {
+        const int now = StatusManager::getInstance()->getCombo();
+        if (now > combo) {
+            kills += now - combo;
+            tenths += now / PlaySounds::ComboStep - combo / PlaySounds::ComboStep;
+        }
+        combo = now;
+        return now >= PlaySounds::ComboStep + 1;
+    });
+    ASSERT_GT(combo, PlaySounds::ComboStep) << "a chain of more than ten";
+    const size_t swings = effectCount("res/sound/se_sword.wav");
+    EXPECT_EQ(effectCount(PlaySounds::ComboSound), static_cast<size_t>(tenths));
+    EXPECT_EQ(effectCount(PlaySounds::KillSound), static_cast<size_t>(kills - tenths));
+    EXPECT_EQ(effectCount(PlaySounds::CoinSound), static_cast<size_t>(kills));
+    EXPECT_EQ(effectCount(PlaySounds::MissSound), 0u) << "the careful player never misses";
+    EXPECT_EQ(effectCount(PlaySounds::HitSound) + static_cast<size_t>(kills), swings);
 }
 
 TEST_F(PlayLoopTest, ATouchBegunBeforePlayDoesNothingWhenItEnds)

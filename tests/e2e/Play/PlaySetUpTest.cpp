@@ -94,7 +94,10 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
     EXPECT_TRUE(game->getHearts().empty());
     EXPECT_TRUE(music().empty());
 
+    // The stage's track follows the opening sting, under the fade.
     advance(1.5f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
     EXPECT_NEAR(game->getValkan()->getPositionY(), (180.0f - 305.0f) / 2.0f, 6.0f);
     EXPECT_FALSE(game->getPauseButton()->isVisible());
     // Taps do nothing yet.
@@ -110,6 +113,7 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
     EXPECT_FALSE(game->getCannonButton(true)->isVisible());
     EXPECT_EQ(game->getHearts().size(), 2u);
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    EXPECT_EQ(musicStarts(), starts) << "play goes on with the track, not from its start";
     EXPECT_FALSE(game->getCountLabel()->getString().empty());
     // Nothing is left in front of the scene.
     for (engine::Node* child : game->getChildren()) {
@@ -130,7 +134,9 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(tips->getLocalZOrder(), 7000);
     EXPECT_FALSE(game->isPlaying());
     EXPECT_FALSE(game->getPauseButton()->isVisible());
-    EXPECT_TRUE(music().empty());
+    // The tips are read to the stage's music.
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
 
     // The Back key pauses over the tips, where the overlay's buttons can be reached.
     back();
@@ -153,6 +159,7 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    EXPECT_EQ(musicStarts(), starts);
     EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("stage_1_tip_showed"));
     EXPECT_FALSE(engine::UserDefault::getInstance().hasPendingChanges());
     const std::vector<std::string> viewed = eventsNamed("stage_1_1x_tip_view_time");
@@ -160,10 +167,11 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     const double seconds = std::stod(viewed.front().substr(viewed.front().find("d:") + 2));
     EXPECT_NEAR(seconds, static_cast<double>(closed - opened) / 1000.0, 0.04);
 
-    // A retry starts play right after its fade.
+    // A retry starts play right after its fade, the stage's music under it again.
     ASSERT_TRUE(waitForLoss());
     tapNode(game->getGameOverLayer()->getRetryButton());
-    advance(0.5f);
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
     finishOpening();
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());

@@ -1,6 +1,7 @@
 #include "Play/PlayTest.h"
 
 #include "GameLayer.h"
+#include "engine/audio/RecordingAudio.h"
 #include "StageListLayer.h"
 
 #include "Entity/Npc.h"
@@ -187,6 +188,14 @@ std::vector<std::string> PlayTest::eventsNamed(const std::string& name) const
         }
     }
     return found;
+}
+
+size_t PlayTest::musicStarts()
+{
+    const auto& calls = driver().audio().getCalls();
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](const engine::RecordingAudio::Call& call) {
+        return call.name == "playBackgroundMusic";
+    }));
 }
 
 size_t PlayTest::effectCount(const std::string& path)

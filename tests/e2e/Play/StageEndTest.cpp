@@ -23,6 +23,7 @@
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "engine/audio/Audio.h"
 
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
@@ -205,6 +206,13 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     EXPECT_TRUE(game->getValkan()->getGameOverSprite()->isVisible());
     EXPECT_FALSE(game->getValkan()->getDialogBox()->isVisible());
     EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
+    // The lost stage's track plays once; the screen does not fall silent after it.
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
+    engine::Audio::getInstance().stopBackgroundMusic(); // as the track's end does
+    advance(1.1f);
+    EXPECT_EQ(music(), "res/music/bgm_main.mp3");
+    EXPECT_TRUE(driver().audio().getCalls().back().loop);
     EXPECT_TRUE(game->getHearts().empty());
     EXPECT_FLOAT_EQ(game->getHeartNode()->getContentSize().width, 0.0f);
     EXPECT_EQ(game->getExitType(), 0);

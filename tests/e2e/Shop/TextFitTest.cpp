@@ -222,6 +222,16 @@ TEST_P(TextFit, EveryTipKeepsItsTitleAndTextOnItsPage)
                                          "." + std::to_string(i + 1);
                 expectFits(page->getText(), contentBox(page->getTextBox(), 8.0f), what + " text");
                 expectFits(page->getTitle(), contentBox(page->getBox(), 12.0f), what + " title");
+                if (!inGame) {
+                    // Between the arrows, with a little air on both sides.
+                    const Box title = drawnBox(page->getTitle());
+                    EXPECT_GE(title.left, contentBox(page->getPrevButton()).right + 6.0f)
+                        << GetParam() << " " << what << ": \"" << page->getTitle()->getString()
+                        << "\" reaches the left arrow";
+                    EXPECT_LE(title.right, contentBox(page->getNextButton()).left - 6.0f)
+                        << GetParam() << " " << what << ": \"" << page->getTitle()->getString()
+                        << "\" reaches the right arrow";
+                }
             }
         }
         page->removeFromParent();

@@ -1,8 +1,8 @@
 #include "FontFixture.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,6 @@ const BMFont& fixtureFont()
 {
     static const BMFont font = *BMFont::parse(fontfixture::fnt(), "fixture.fnt");
     return font;
-}
-
-std::string toUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // Reads the placed glyphs back as text, one string per line with glyphs:
@@ -58,7 +42,7 @@ std::vector<std::string> linesOf(const TextLayout& layout)
         } else if (g.local.origin.x - prev->local.getMaxX() >= 5.0f) {
             lines.back() += ' ';
         }
-        lines.back() += toUtf8(byCell.at({g.source.origin.x, g.source.origin.y}));
+        engine::appendUtf8(byCell.at({g.source.origin.x, g.source.origin.y}), lines.back());
         prev = &g;
     }
     return lines;
@@ -92,41 +76,6 @@ std::vector<float> lineStarts(const TextLayout& l)
 }
 
 } // namespace
-
-TEST(Utf8, DecodesAndReplacesMalformedSequences)
-{
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::u32string expected;
-    } cases[] = {
-        {"ascii", "Az09", U"Az09"},
-        {"two bytes", "caf\xC3\xA9", U"café"},
-        {"three bytes", "\xE4\xBD\xA0\xE5\xA5\xBD", U"你好"},
-        {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"stray continuation",
-         "\x80"
-         "A",
-         U"\uFFFD"
-         U"A"},
-        {"truncated at the end", "A\xE4\xBD", U"A\uFFFD"},
-        {"cut by a new lead",
-         "\xE4"
-         "A",
-         U"\uFFFD"
-         U"A"},
-        {"overlong slash", "\xC0\xAF", U"\uFFFD"},
-        {"surrogate", "\xED\xA0\x80", U"\uFFFD"},
-        {"invalid lead",
-         "\xFF"
-         "B",
-         U"\uFFFD"
-         U"B"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8ToUtf32(c.bytes), c.expected) << c.name;
-    }
-}
 
 TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
 {

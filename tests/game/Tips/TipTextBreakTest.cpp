@@ -2,9 +2,9 @@
 // tip font at the tip box width and narrower: no line may begin with a
 // closing mark or small kana, none may end with an opening bracket, and no
 // Latin word may be cut.
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <gtest/gtest.h>
 
