@@ -101,6 +101,7 @@ public:
             if (!m_Closing) {
                 m_Closing = true;
                 m_Tasks.emplace(Clock::time_point::min(), m_NextOrder++, [this] {
+                    m_PumpScheduled = false; // one last try, whatever the back-off said
                     queueEvents();
                     pump();
                 });
@@ -143,24 +144,28 @@ public:
         if (m_Started) {
             m_Started(Kit::AuthOperationSignIn);
         }
-        ensureAccount();
-        int32_t status = Kit::StatusValid;
-        if (!m_Store.hasAccount()) {
-            status = Kit::StatusErrorTimeout;
-            schedulePump();
-        } else {
-            authorized.store(true);
-            // What this device has joins the account, and what the account has comes back.
-            queueProgress(true);
-        }
-        if (status == Kit::StatusValid) {
-            engine::log("online: signed in as account %s", m_Store.accountId().c_str());
-        } else {
-            engine::log("online: sign-in waits for the server");
-        }
+        ensureAccount([this](bool ready) {
+            if (!ready) {
+                engine::log("online: sign-in waits for the server");
+                if (m_Finished) {
+                    m_Finished(Kit::AuthOperationSignIn, Kit::StatusErrorTimeout);
+                }
+                schedulePump();
+                return;
+            }
+            signedIn();
+        });
+    }
+
+    void signedIn()
+    {
+        authorized.store(true);
+        engine::log("online: signed in as account %s", m_Store.accountId().c_str());
         if (m_Finished) {
-            m_Finished(Kit::AuthOperationSignIn, status);
+            m_Finished(Kit::AuthOperationSignIn, Kit::StatusValid);
         }
+        // What this device has joins the account, and what the account has comes back.
+        queueProgress(true);
     }
 
     void signOut()
@@ -233,13 +238,16 @@ public:
 
     void shiftCoinBaseline(int64_t delta) { m_Store.shiftCoinBaseline(delta); }
 
-    // A call the player waits for (a screen, a fetch): answered now, not queued.
-    HttpResult ask(const std::string& method, const std::string& path, const json& body = json::object())
+    using Answer = std::function<void(const HttpResult&)>;
+
+    // A call the player waits for (a screen, a fetch): sent now, not queued.
+    void ask(const std::string& method, const std::string& path, const Answer& answer)
     {
         if (!m_State->networkUp.load() || !m_Store.hasAccount()) {
-            return {};
+            answer({});
+            return;
         }
-        return m_Http.send(method, path, m_Store.token(), body.dump());
+        send(method, path, true, "{}", answer);
     }
 
     int32_t screenStatus() const
@@ -252,13 +260,16 @@ public:
 
     void requestJoinCode(std::function<void(const std::string& code, const std::string& error)> answer)
     {
-        const HttpResult result = ask("POST", "/v1/join-codes");
-        const json body = json::parse(result.body, nullptr, false);
-        if (result.ok() && body.is_object() && body.contains("code")) {
-            answer(body.value("code", ""), "");
-        } else {
-            answer("", result.reached() ? body.value("error", "refused") : "the server cannot be reached");
-        }
+        ask("POST", "/v1/join-codes", [answer](const HttpResult& result) {
+            const json body = json::parse(result.body, nullptr, false);
+            if (result.ok() && body.is_object() && body.contains("code")) {
+                answer(body.value("code", ""), "");
+            } else if (result.reached()) {
+                answer("", body.is_object() ? body.value("error", "refused") : "refused");
+            } else {
+                answer("", "the server cannot be reached");
+            }
+        });
     }
 
 private:
@@ -294,15 +305,36 @@ private:
 
     void updateQueued() { queuedCount.store(m_Store.size() + (m_Events.empty() ? 0 : 1)); }
 
-    // Makes the device account, or takes the one a join code names. False
-    // while the server cannot be reached.
-    bool ensureAccount()
+    // Makes the device account, or takes the one a join code names; `done`
+    // learns whether there is one (not while the server cannot be reached).
+    void ensureAccount(const std::function<void(bool)>& done)
     {
         if (!m_State->networkUp.load()) {
-            return m_Store.hasAccount();
+            done(m_Store.hasAccount());
+            return;
         }
-        if (!m_JoinCode.empty()) {
-            const HttpResult result = m_Http.send("POST", "/v1/join", "", json{{"code", m_JoinCode}}.dump());
+        auto create = [this, done] {
+            if (m_Store.hasAccount()) {
+                done(true);
+                return;
+            }
+            send("POST", "/v1/accounts", false, "{}", [this, done](const HttpResult& result) {
+                const json body = json::parse(result.body, nullptr, false);
+                if (result.ok() && body.is_object() && body.value("token", "") != "") {
+                    m_Store.setAccount(body.value("accountId", ""), body.value("token", ""));
+                    engine::log("online: new device account %s", m_Store.accountId().c_str());
+                } else if (result.reached()) {
+                    engine::logAt(engine::LogLevel::Error, "online: the server refused a new account (%ld)",
+                                  result.status);
+                }
+                done(m_Store.hasAccount());
+            });
+        };
+        if (m_JoinCode.empty()) {
+            create();
+            return;
+        }
+        send("POST", "/v1/join", false, json{{"code", m_JoinCode}}.dump(), [this, create](const HttpResult& result) {
             const json body = json::parse(result.body, nullptr, false);
             if (result.ok() && body.is_object() && body.value("token", "") != "") {
                 m_Store.setAccount(body.value("accountId", ""), body.value("token", ""));
@@ -317,21 +349,21 @@ private:
                     showDesktopMessage("Join another device", "The code was not accepted: " + reason + ".");
                 });
             }
-        }
-        if (m_Store.hasAccount()) {
-            return true;
-        }
-        const HttpResult result = m_Http.send("POST", "/v1/accounts", "", "{}");
-        const json body = json::parse(result.body, nullptr, false);
-        if (result.ok() && body.is_object() && body.value("token", "") != "") {
-            m_Store.setAccount(body.value("accountId", ""), body.value("token", ""));
-            engine::log("online: new device account %s", m_Store.accountId().c_str());
-            return true;
-        }
-        if (result.reached()) {
-            engine::logAt(engine::LogLevel::Error, "online: the server refused a new account (%ld)", result.status);
-        }
-        return false;
+            create();
+        });
+    }
+
+    // One call. On the desktop it blocks the kit's thread and answers at
+    // once; in a page the browser answers later, on the main thread.
+    void send(const std::string& method, const std::string& path, bool withToken, const std::string& body,
+              const Answer& answer)
+    {
+        const std::string token = withToken ? m_Store.token() : std::string();
+#ifdef __EMSCRIPTEN__
+        webSend(method, path, token, body, answer);
+#else
+        answer(m_Http.send(method, path, token, body));
+#endif
     }
 
     void schedulePump()
@@ -352,52 +384,83 @@ private:
     // Sends the queue in order until it is empty or the server is away.
     void pump()
     {
-        if (m_Stopping.load()) {
-            return;
+        if (m_Pumping) {
+            return; // the answer in hand goes on with the queue
         }
+        m_Pumping = true;
+        // A retry that is due later holds the queue until then.
+        while (!m_Sending && !m_PumpScheduled && !m_Stopping.load() && sendNext()) {
+        }
+        m_Pumping = false;
+    }
+
+    // Starts the next call; false when there is nothing to send now.
+    bool sendNext()
+    {
         if (!m_State->networkUp.load()) {
             schedulePump();
-            return;
+            return false;
         }
         if (!m_Store.hasAccount()) {
-            if (!ensureAccount()) {
-                schedulePump();
-                return;
-            }
-            authorized.store(true);
-            if (m_Finished) {
-                m_Finished(Kit::AuthOperationSignIn, Kit::StatusValid);
-            }
-            queueProgress(true);
+            m_Sending = true;
+            ensureAccount([this](bool ready) {
+                m_Sending = false;
+                if (!ready) {
+                    schedulePump();
+                    return;
+                }
+                signedIn();
+                pump();
+            });
+            return true;
         }
-        while (!m_Store.empty() && !m_Stopping.load()) {
-            QueuedRequest& request = m_Store.front();
-            m_Store.markFrontTried();
-            const HttpResult result = m_Http.send(request.method, request.path, m_Store.token(), request.body.dump());
-            if (!result.reached() || result.status >= 500 || result.status == 429) {
-                engine::log("online: %s %s waits (%s)", request.method.c_str(), request.path.c_str(),
-                            result.reached() ? std::to_string(result.status).c_str() : result.error.c_str());
-                schedulePump();
-                return;
-            }
-            if (result.status == 401) {
-                // The account is gone (deleted, or the token refused): a new one takes the queue.
-                engine::logAt(engine::LogLevel::Error, "online: the server no longer knows this device's account");
-                m_Store.forgetAccount();
-                authorized.store(false);
-                schedulePump();
-                return;
-            }
-            if (result.ok()) {
-                delivered(request, result);
-            } else {
-                engine::logAt(engine::LogLevel::Error, "online: the server refused %s %s (%ld): %s",
-                              request.method.c_str(), request.path.c_str(), result.status, result.body.c_str());
-            }
-            m_Store.popFront();
-            updateQueued();
+        if (m_Store.empty()) {
+            m_Backoff = std::chrono::milliseconds(1000);
+            return false;
         }
-        m_Backoff = std::chrono::milliseconds(1000);
+        QueuedRequest& request = m_Store.front();
+        m_Store.markFrontTried();
+        m_Sending = true;
+        const uint64_t id = request.id;
+        send(request.method, request.path, true, request.body.dump(), [this, id](const HttpResult& result) {
+            m_Sending = false;
+            if (answered(id, result)) {
+                pump();
+            }
+        });
+        return true;
+    }
+
+    // True when the queue may go on.
+    bool answered(uint64_t id, const HttpResult& result)
+    {
+        if (m_Store.empty() || m_Store.front().id != id) {
+            return true; // dropped from a full queue meanwhile
+        }
+        const QueuedRequest& request = m_Store.front();
+        if (!result.reached() || result.status >= 500 || result.status == 429) {
+            engine::log("online: %s %s waits (%s)", request.method.c_str(), request.path.c_str(),
+                        result.reached() ? std::to_string(result.status).c_str() : result.error.c_str());
+            schedulePump();
+            return false;
+        }
+        if (result.status == 401) {
+            // The account is gone (deleted, or the token refused): a new one takes the queue.
+            engine::logAt(engine::LogLevel::Error, "online: the server no longer knows this device's account");
+            m_Store.forgetAccount();
+            authorized.store(false);
+            schedulePump();
+            return false;
+        }
+        if (result.ok()) {
+            delivered(request, result);
+        } else {
+            engine::logAt(engine::LogLevel::Error, "online: the server refused %s %s (%ld): %s", request.method.c_str(),
+                          request.path.c_str(), result.status, result.body.c_str());
+        }
+        m_Store.popFront();
+        updateQueued();
+        return true;
     }
 
     void delivered(const QueuedRequest& request, const HttpResult& result)
@@ -512,6 +575,8 @@ private:
     json m_Events = json::array();
     bool m_EventsTimer = false;
     bool m_PumpScheduled = false;
+    bool m_Pumping = false;
+    bool m_Sending = false;
     std::chrono::milliseconds m_Backoff{1000};
 
     std::mutex m_Mutex;
@@ -582,7 +647,13 @@ public:
     void fetchAchievement(const std::string& id, Kit::FetchCallback answer) override
     {
         core([id, answer](Core& c) {
-            const HttpResult result = c.ask("GET", "/v1/achievements");
+            c.ask("GET", "/v1/achievements", [id, answer](const HttpResult& result) { answerFetch(id, answer, result); });
+        });
+    }
+
+    static void answerFetch(const std::string& id, const Kit::FetchCallback& answer, const HttpResult& result)
+    {
+        {
             if (!result.reached()) {
                 answer({Kit::StatusErrorTimeout, Kit::AchievementStateHidden});
                 return;
@@ -599,7 +670,7 @@ public:
                 }
             }
             answer({Kit::StatusErrorInternal, Kit::AchievementStateHidden});
-        });
+        }
     }
 
     void showLeaderboardUI(const std::string& leaderboardId, Kit::ScreenClosedCallback closed) override
@@ -722,33 +793,50 @@ private:
                 closed(status);
                 return;
             }
-            std::vector<json> answers;
-            for (const std::string& path : paths) {
-                const HttpResult result = c.ask("GET", path);
-                json body = json::parse(result.body, nullptr, false);
-                if (!result.ok() || !body.is_object()) {
-                    closed(result.reached() ? Kit::StatusErrorInternal : Kit::StatusErrorTimeout);
+            askAll(c, paths, std::make_shared<std::vector<json>>(), [weak, title, rowsOf, closed](int32_t asked,
+                                                                                            const std::vector<json>& answers) {
+                if (asked != Kit::StatusValid) {
+                    closed(asked);
                     return;
                 }
-                answers.push_back(std::move(body));
-            }
-            std::vector<std::string> rows = rowsOf(answers);
-            MainThread::post([weak, title, rows, closed] {
-                std::shared_ptr<Core> alive = weak.lock();
-                if (!alive) {
-                    return;
-                }
-                if (alive->screen && alive->screen->isOpen()) {
-                    alive->post([closed] { closed(Kit::StatusErrorCanceled); });
-                    return;
-                }
-                alive->screen = std::make_unique<ListNotice>(title, rows, [weak, closed](int32_t status) {
-                    if (std::shared_ptr<Core> still = weak.lock()) {
-                        still->post([closed, status] { closed(status); });
+                std::vector<std::string> rows = rowsOf(answers);
+                MainThread::post([weak, title, rows, closed] {
+                    std::shared_ptr<Core> alive = weak.lock();
+                    if (!alive) {
+                        return;
                     }
+                    if (alive->screen && alive->screen->isOpen()) {
+                        alive->post([closed] { closed(Kit::StatusErrorCanceled); });
+                        return;
+                    }
+                    alive->screen = std::make_unique<ListNotice>(title, rows, [weak, closed](int32_t status) {
+                        if (std::shared_ptr<Core> still = weak.lock()) {
+                            still->post([closed, status] { closed(status); });
+                        }
+                    });
+                    alive->screen->open();
                 });
-                alive->screen->open();
             });
+        });
+    }
+
+    // Asks for each path in turn; `done` gets every answer, or the status that stopped them.
+    static void askAll(Core& c, std::vector<std::string> paths, std::shared_ptr<std::vector<json>> answers,
+                       std::function<void(int32_t, const std::vector<json>&)> done)
+    {
+        if (answers->size() == paths.size()) {
+            done(Kit::StatusValid, *answers);
+            return;
+        }
+        const std::string path = paths[answers->size()];
+        c.ask("GET", path, [&c, paths = std::move(paths), answers, done](const HttpResult& result) mutable {
+            json body = json::parse(result.body, nullptr, false);
+            if (!result.ok() || !body.is_object()) {
+                done(result.reached() ? Kit::StatusErrorInternal : Kit::StatusErrorTimeout, {});
+                return;
+            }
+            answers->push_back(std::move(body));
+            askAll(c, std::move(paths), answers, std::move(done));
         });
     }
 
