@@ -60,7 +60,9 @@ std::string webUsage()
            "  autoplay-from=N      it starts at stage N (open in the save; 1 needs a fresh save)\n"
            "  autoplay-speed=N     game frames per drawn frame while it plays (1-16, default 4)\n"
            "  ad-ready=yes|no, ad-result=completed|skipped|failed   the advertisement stand-in\n"
-           "  sign-in=success|failure|cancelled                     the game-services sign-in\n";
+           "  sign-in=success|failure|cancelled                     the game-services sign-in\n"
+           "  server=URL           game services and analytics on the Kestomar server at URL\n"
+           "  join=CODE            with server: join the account of the device that shows CODE\n";
 }
 
 WebParseResult parseWebOptions(const std::vector<std::string>& args)
@@ -103,6 +105,20 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
          [&](const std::string& v) {
              return oneOf("sign-in", v, {"success", "failure", "cancelled"}, o.signIn);
          }},
+        {"--server",
+         [&](const std::string& v) -> std::string {
+             const bool http = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+             if (!http || v.size() <= 8 || v.find_first_of(" \t\r\n\"\\") != std::string::npos) {
+                 return "server takes an address such as http://127.0.0.1:8787, not '" + v + "'";
+             }
+             o.server = v;
+             return {};
+         }},
+        {"--join",
+         [&](const std::string& v) -> std::string {
+             o.joinCode = v;
+             return v.empty() || v.size() > 32 ? "join takes the code another device shows" : "";
+         }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -123,6 +139,9 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
             result.error = error;
             return result;
         }
+    }
+    if (result.error.empty() && !o.joinCode.empty() && o.server.empty()) {
+        result.error = "join needs server";
     }
     return result;
 }

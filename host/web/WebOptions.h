@@ -25,6 +25,9 @@ struct WebOptions {
     bool adReady = true;
     std::string adResult = "completed";
     std::string signIn = "success";
+    // The Kestomar server (an http(s) address); empty keeps the local stand-ins.
+    std::string server;
+    std::string joinCode;
 };
 
 struct WebParseResult {

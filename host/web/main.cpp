@@ -222,6 +222,9 @@ bool start(Host& host)
     services.signInResult = host.options.signIn;
     services.saveDir = SaveFolder;
     services.analyticsStream = stdout;
+    services.serverUrl = host.options.server;
+    services.joinCode = host.options.joinCode;
+    services.savesChanged = [] { pageSyncSaves(); };
     host::Worker::useThreads(false);
     host::installDesktopServices(services);
 

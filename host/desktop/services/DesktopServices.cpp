@@ -83,7 +83,7 @@ bool installDesktopServices(const DesktopServicesOptions& options)
 #if KESTOMAR_ONLINE
     if (!options.serverUrl.empty()) {
         installed->online = std::make_unique<online::OnlineKits>(
-            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir}, installed->state,
+            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir, options.savesChanged}, installed->state,
             installed->analytics.get());
         Analytics::setKit(installed->online->analytics());
         GPGSAndroidAdapter::setKit(installed->online->gameServices());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -34,6 +35,8 @@ struct DesktopServicesOptions {
     // instead of the local stand-ins; --join CODE joins another device's account.
     std::string serverUrl;
     std::string joinCode;
+    // Online: after the kits wrote to the save folder (a page copies it on to its storage).
+    std::function<void()> savesChanged;
 };
 
 // Installs the stand-ins as the host activity, the game-services kit and the

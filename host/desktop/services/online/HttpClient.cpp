@@ -1,11 +1,14 @@
 #include "HttpClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <mutex>
 
 namespace host::online {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 size_t collect(char* data, size_t size, size_t count, void* user)
@@ -33,27 +36,6 @@ HttpClient::~HttpClient()
     if (m_Curl != nullptr) {
         curl_easy_cleanup(static_cast<CURL*>(m_Curl));
     }
-}
-
-std::string HttpClient::normalizeUrl(const std::string& url)
-{
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        return {};
-    }
-    const size_t hostStart = url.find("://") + 3;
-    if (hostStart >= url.size() || url[hostStart] == '/') {
-        return {};
-    }
-    for (const char c : url) {
-        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\') {
-            return {};
-        }
-    }
-    std::string base = url;
-    while (!base.empty() && base.back() == '/') {
-        base.pop_back();
-    }
-    return base;
 }
 
 HttpResult HttpClient::send(const std::string& method, const std::string& path, const std::string& token,
@@ -100,6 +82,29 @@ HttpResult HttpClient::send(const std::string& method, const std::string& path, 
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     return result;
+}
+
+#endif
+
+std::string HttpClient::normalizeUrl(const std::string& url)
+{
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        return {};
+    }
+    const size_t hostStart = url.find("://") + 3;
+    if (hostStart >= url.size() || url[hostStart] == '/') {
+        return {};
+    }
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\') {
+            return {};
+        }
+    }
+    std::string base = url;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base;
 }
 
 } // namespace host::online

@@ -25,6 +25,45 @@
 #include <set>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The browser's fetch: the answer comes back through kestomar_online_answer,
+// then its text through pageTakeAnswer. Ten seconds without one count as no answer.
+EM_JS(void, pageFetch, (int id, const char* method, const char* url, const char* token, const char* body), {
+    const verb = UTF8ToString(method);
+    const headers = {"Content-Type" : "application/json"};
+    const bearer = UTF8ToString(token);
+    if (bearer)
+        headers["Authorization"] = "Bearer " + bearer;
+    const init = {method : verb, headers : headers, cache : "no-store"};
+    if (verb != "GET" && verb != "DELETE")
+        init.body = UTF8ToString(body);
+    const abort = new AbortController();
+    init.signal = abort.signal;
+    const timer = setTimeout(function() { abort.abort(); }, 10000);
+    const answers = Module.kestomarOnlineAnswers || (Module.kestomarOnlineAnswers = {});
+    fetch(UTF8ToString(url), init)
+        .then(function(response) {
+            return response.text().then(function(text) { return {status : response.status, text : text}; });
+        })
+        .catch(function() { return {status : 0, text : ""}; })
+        .then(function(answer) {
+            clearTimeout(timer);
+            answers[id] = answer.text;
+            _kestomar_online_answer(id, answer.status, lengthBytesUTF8(answer.text));
+        });
+});
+EM_JS(void, pageTakeAnswer, (int id, char* buffer, int size), {
+    const answers = Module.kestomarOnlineAnswers;
+    stringToUTF8(answers[id] || "", buffer, size);
+    delete answers[id];
+});
+#endif
+
 namespace host::online {
 
 using nlohmann::json;
@@ -76,15 +115,26 @@ class Core : public std::enable_shared_from_this<Core> {
 public:
     Core(const OnlineOptions& options, std::shared_ptr<DesktopState> state)
         : m_State(std::move(state)), m_JoinCode(options.joinCode), m_Store(options.saveDir),
+#ifdef __EMSCRIPTEN__
+          m_BaseUrl(HttpClient::normalizeUrl(options.serverUrl))
+#else
           m_Http(HttpClient::normalizeUrl(options.serverUrl), m_Stopping)
+#endif
     {
         m_StorePath = engine::UserDefault::getInstance().getFilePath();
+        m_Persisted = options.persisted;
+#ifdef __EMSCRIPTEN__
+        m_Store.load();
+        updateQueued();
+        engine::log("online: server %s, %zu requests waiting", m_BaseUrl.c_str(), m_Store.size());
+#else
         m_Thread = std::thread([this] { run(); });
         post([this] {
             m_Store.load();
             updateQueued();
             engine::log("online: server %s, %zu requests waiting", m_Http.baseUrl().c_str(), m_Store.size());
         });
+#endif
     }
 
     ~Core() { stop(); }
@@ -93,6 +143,14 @@ public:
     // flight is cut short (it stays queued for the next start).
     void stop()
     {
+#ifdef __EMSCRIPTEN__
+        // A page has no exit to wait at: the queue is already in the save folder.
+        if (!m_Closing) {
+            queueEvents();
+            m_Closing = true;
+            m_Stopping = true;
+        }
+#else
         {
             std::unique_lock lock(m_Mutex);
             if (!m_Thread.joinable()) {
@@ -113,11 +171,29 @@ public:
         }
         m_Wake.notify_all();
         m_Thread.join();
+#endif
     }
 
     // Any thread. Ignored once stopping.
     void post(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
     {
+#ifdef __EMSCRIPTEN__
+        // A page has one thread: the work runs between frames, or when its timer ends.
+        if (m_Closing) {
+            return;
+        }
+        auto* work = new std::function<void()>([weak = weak_from_this(), task = std::move(task)] {
+            if (std::shared_ptr<Core> alive = weak.lock(); alive && !alive->m_Closing) {
+                task();
+            }
+        });
+        emscripten_set_timeout(
+            [](void* data) {
+                std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+                (*run)();
+            },
+            static_cast<double>(delay.count()), work);
+#else
         {
             std::lock_guard lock(m_Mutex);
             if (m_Closing) {
@@ -126,6 +202,7 @@ public:
             m_Tasks.emplace(Clock::now() + delay, m_NextOrder++, std::move(task));
         }
         m_Wake.notify_all();
+#endif
     }
 
     std::atomic<bool> authorized{false};
@@ -273,6 +350,7 @@ public:
     }
 
 private:
+#ifndef __EMSCRIPTEN__
     void run()
     {
         std::unique_lock lock(m_Mutex);
@@ -302,8 +380,38 @@ private:
         m_Ended = true;
         m_Done.notify_all();
     }
+#endif
 
-    void updateQueued() { queuedCount.store(m_Store.size() + (m_Events.empty() ? 0 : 1)); }
+    void updateQueued()
+    {
+        queuedCount.store(m_Store.size() + (m_Events.empty() ? 0 : 1));
+        if (m_Persisted) {
+            m_Persisted();
+        }
+    }
+
+public:
+#ifdef __EMSCRIPTEN__
+    // The browser's answer to call `id`.
+    void answer(int id, long status, std::string body)
+    {
+        const auto found = m_Calls.find(id);
+        if (found == m_Calls.end()) {
+            return;
+        }
+        const Answer call = std::move(found->second);
+        m_Calls.erase(found);
+        HttpResult result;
+        result.status = status;
+        result.body = std::move(body);
+        if (status == 0) {
+            result.error = "no answer";
+        }
+        call(result);
+    }
+#endif
+
+private:
 
     // Makes the device account, or takes the one a join code names; `done`
     // learns whether there is one (not while the server cannot be reached).
@@ -360,7 +468,9 @@ private:
     {
         const std::string token = withToken ? m_Store.token() : std::string();
 #ifdef __EMSCRIPTEN__
-        webSend(method, path, token, body, answer);
+        const int id = ++m_NextCall;
+        m_Calls[id] = answer;
+        pageFetch(id, method.c_str(), (m_BaseUrl + path).c_str(), token.c_str(), body.c_str());
 #else
         answer(m_Http.send(method, path, token, body));
 #endif
@@ -569,7 +679,14 @@ private:
     std::string m_StorePath;
     OnlineStore m_Store;
     std::atomic<bool> m_Stopping{false};
+#ifdef __EMSCRIPTEN__
+    std::string m_BaseUrl;
+    int m_NextCall = 0;
+    std::map<int, Answer> m_Calls;
+#else
     HttpClient m_Http;
+#endif
+    std::function<void()> m_Persisted;
     Kit::AuthStartedCallback m_Started;
     Kit::AuthFinishedCallback m_Finished;
     json m_Events = json::array();
@@ -1067,17 +1184,29 @@ bool RunFromEvents::take(const std::string& name, const AnalyticsParameter* para
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+std::weak_ptr<Core> s_PageCore;
+} // namespace
+#endif
+
 OnlineKits::OnlineKits(const OnlineOptions& options, std::shared_ptr<DesktopState> state,
                        AnalyticsKit* localAnalytics)
     : m_Core(std::make_shared<Core>(options, std::move(state)))
 {
+#ifdef __EMSCRIPTEN__
+    s_PageCore = m_Core;
+#endif
     m_GameServices = std::make_unique<OnlineGameServicesKit>(m_Core);
     m_Analytics = std::make_unique<OnlineAnalytics>(m_Core, localAnalytics);
     m_Link = std::make_unique<OnlineJoinCode>(m_Core);
     OnlineLink::set(m_Link.get());
     // Each flush of the store sends its progress, with the balance it wrote.
     std::weak_ptr<Core> weak = m_Core;
-    engine::UserDefault::getInstance().setFlushObserver([weak] {
+    engine::UserDefault::getInstance().setFlushObserver([weak, alsoOnFlush = options.persisted] {
+        if (alsoOnFlush) {
+            alsoOnFlush();
+        }
         if (std::shared_ptr<Core> core = weak.lock()) {
             const int64_t coins = engine::UserDefault::getInstance().getIntegerForKey("coin", 0);
             core->post([raw = core.get(), coins] {
@@ -1105,3 +1234,15 @@ size_t OnlineKits::queued() const
 }
 
 } // namespace host::online
+
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void kestomar_online_answer(int id, int status, int length)
+{
+    std::string body(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    pageTakeAnswer(id, body.data(), static_cast<int>(body.size()));
+    body.resize(static_cast<size_t>(std::max(length, 0)));
+    if (std::shared_ptr<host::online::Core> core = host::online::s_PageCore.lock()) {
+        core->answer(id, status, std::move(body));
+    }
+}
+#endif

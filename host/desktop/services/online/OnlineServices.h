@@ -5,6 +5,7 @@
 #include "Platform/GameServicesKit.h"
 #include "Platform/OnlineLink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ struct OnlineOptions {
     std::string joinCode;
     // Holds the account and the queue; empty keeps them in memory.
     std::string saveDir;
+    // After the kit changed its files or the store flushed (a page copies
+    // its save folder on to the browser's storage then).
+    std::function<void()> persisted;
 };
 
 // The game services and analytics on the Kestomar server: a device account
