@@ -26,7 +26,8 @@ using servertest::StarsBoard;
 class Device {
 public:
     explicit Device(const std::string& name)
-        : m_Dir(std::filesystem::temp_directory_path() / ("kestomar-online-e2e-" + std::to_string(::getpid()) + "-" + name))
+        : m_Dir(std::filesystem::temp_directory_path() /
+                ("kestomar-online-e2e-" + std::to_string(::getpid()) + "-" + name))
     {
         std::filesystem::remove_all(m_Dir);
         std::filesystem::create_directories(m_Dir);
@@ -229,7 +230,8 @@ TEST_F(OnlineEndToEndTest, TheCodeTheSettingsPageShowsJoinsAnotherDevice)
     ASSERT_NE(OnlineLink::get(), nullptr);
     OnlineLink::get()->showJoinCode();
     host::MessageNotice* message = nullptr;
-    ASSERT_TRUE(stepUntil([&] { return (message = dynamic_cast<host::MessageNotice*>(host::Notice::top())) != nullptr; }));
+    ASSERT_TRUE(
+        stepUntil([&] { return (message = dynamic_cast<host::MessageNotice*>(host::Notice::top())) != nullptr; }));
     std::string text;
     for (const std::string& line : message->getLines()) {
         text += line + " ";

@@ -83,8 +83,8 @@ bool installDesktopServices(const DesktopServicesOptions& options)
 #if KESTOMAR_ONLINE
     if (!options.serverUrl.empty()) {
         installed->online = std::make_unique<online::OnlineKits>(
-            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir, options.savesChanged}, installed->state,
-            installed->analytics.get());
+            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir, options.savesChanged},
+            installed->state, installed->analytics.get());
         Analytics::setKit(installed->online->analytics());
         GPGSAndroidAdapter::setKit(installed->online->gameServices());
     }

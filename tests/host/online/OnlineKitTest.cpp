@@ -2,10 +2,10 @@
 #include "OnlineStore.h"
 #include "Platform/Native.h"
 
-#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 

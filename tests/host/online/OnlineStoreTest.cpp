@@ -16,9 +16,9 @@ class OnlineStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Dir = std::filesystem::temp_directory_path() /
-                ("kestomar-online-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_Dir =
+            std::filesystem::temp_directory_path() / ("kestomar-online-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_Dir);
         std::filesystem::create_directories(m_Dir);
     }

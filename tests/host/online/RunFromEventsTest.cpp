@@ -15,8 +15,14 @@ struct Event {
     std::vector<AnalyticsParameter> parameters;
 };
 
-Event doubleEvent(const std::string& name, double value) { return {name, {{"value", value}}}; }
-Event intEvent(const std::string& name, int32_t value) { return {name, {{"value", value}}}; }
+Event doubleEvent(const std::string& name, double value)
+{
+    return {name, {{"value", value}}};
+}
+Event intEvent(const std::string& name, int32_t value)
+{
+    return {name, {{"value", value}}};
+}
 
 // The runs closed by a sequence of the game's events, in order.
 std::vector<RunResult> runsOf(const std::vector<Event>& events)

@@ -12,8 +12,8 @@
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +44,8 @@ EM_JS(void, pageFetch, (int id, const char* method, const char* url, const char*
         init.body = UTF8ToString(body);
     const abort = new AbortController();
     init.signal = abort.signal;
-    const timer = setTimeout(function() { abort.abort(); }, 10000);
+    const timer = setTimeout(
+        function() { abort.abort(); }, 10000);
     const answers = Module.kestomarOnlineAnswers || (Module.kestomarOnlineAnswers = {});
     fetch(UTF8ToString(url), init)
         .then(function(response) {
@@ -137,7 +138,10 @@ public:
 #endif
     }
 
-    ~Core() { stop(); }
+    ~Core()
+    {
+        stop();
+    }
 
     // What is queued gets a short while to go out, then a call still in
     // flight is cut short (it stays queued for the next start).
@@ -313,7 +317,10 @@ public:
         }
     }
 
-    void shiftCoinBaseline(int64_t delta) { m_Store.shiftCoinBaseline(delta); }
+    void shiftCoinBaseline(int64_t delta)
+    {
+        m_Store.shiftCoinBaseline(delta);
+    }
 
     using Answer = std::function<void(const HttpResult&)>;
 
@@ -412,7 +419,6 @@ public:
 #endif
 
 private:
-
     // Makes the device account, or takes the one a join code names; `done`
     // learns whether there is one (not while the server cannot be reached).
     void ensureAccount(const std::function<void(bool)>& done)
@@ -602,8 +608,7 @@ private:
         if (shift != 0) {
             // The baseline moves with the balance before the save below reports the balance.
             core->post([raw = core.get(), shift] { raw->shiftCoinBaseline(shift); });
-            const int64_t target =
-                std::clamp<int64_t>(status->getCoin() + shift, 0, StatusManager::MaxCoin);
+            const int64_t target = std::clamp<int64_t>(status->getCoin() + shift, 0, StatusManager::MaxCoin);
             status->addCoin(static_cast<int>(target - status->getCoin()));
         }
         status->save();
@@ -631,7 +636,8 @@ private:
             status->load();
             // The stage list keeps its unlocks from the start.
             for (Stage* stage : StageManager::getInstance()->getStages()) {
-                if (!stage->isUnlock && store.getBoolForKey("stage_" + std::to_string(stage->sn) + "_lock_state", false)) {
+                if (!stage->isUnlock &&
+                    store.getBoolForKey("stage_" + std::to_string(stage->sn) + "_lock_state", false)) {
                     stage->isUnlock = true;
                 }
             }
@@ -715,7 +721,7 @@ namespace {
 
 int32_t stateOf(const std::string& name)
 {
-    return name == "unlocked" ? Kit::AchievementStateUnlocked
+    return name == "unlocked"   ? Kit::AchievementStateUnlocked
            : name == "revealed" ? Kit::AchievementStateRevealed
                                 : Kit::AchievementStateHidden;
 }
@@ -741,8 +747,14 @@ public:
     }
 
     bool isAuthorized() override { return m_Core->authorized.load(); }
-    void startAuthorizationUI() override { core([](Core& c) { c.signIn(); }); }
-    void signOut() override { core([](Core& c) { c.signOut(); }); }
+    void startAuthorizationUI() override
+    {
+        core([](Core& c) { c.signIn(); });
+    }
+    void signOut() override
+    {
+        core([](Core& c) { c.signOut(); });
+    }
 
     void submitScore(const std::string& leaderboardId, uint64_t score) override
     {
@@ -764,7 +776,8 @@ public:
     void fetchAchievement(const std::string& id, Kit::FetchCallback answer) override
     {
         core([id, answer](Core& c) {
-            c.ask("GET", "/v1/achievements", [id, answer](const HttpResult& result) { answerFetch(id, answer, result); });
+            c.ask("GET", "/v1/achievements",
+                  [id, answer](const HttpResult& result) { answerFetch(id, answer, result); });
         });
     }
 
@@ -910,30 +923,30 @@ private:
                 closed(status);
                 return;
             }
-            askAll(c, paths, std::make_shared<std::vector<json>>(), [weak, title, rowsOf, closed](int32_t asked,
-                                                                                            const std::vector<json>& answers) {
-                if (asked != Kit::StatusValid) {
-                    closed(asked);
-                    return;
-                }
-                std::vector<std::string> rows = rowsOf(answers);
-                MainThread::post([weak, title, rows, closed] {
-                    std::shared_ptr<Core> alive = weak.lock();
-                    if (!alive) {
-                        return;
-                    }
-                    if (alive->screen && alive->screen->isOpen()) {
-                        alive->post([closed] { closed(Kit::StatusErrorCanceled); });
-                        return;
-                    }
-                    alive->screen = std::make_unique<ListNotice>(title, rows, [weak, closed](int32_t status) {
-                        if (std::shared_ptr<Core> still = weak.lock()) {
-                            still->post([closed, status] { closed(status); });
-                        }
-                    });
-                    alive->screen->open();
-                });
-            });
+            askAll(c, paths, std::make_shared<std::vector<json>>(),
+                   [weak, title, rowsOf, closed](int32_t asked, const std::vector<json>& answers) {
+                       if (asked != Kit::StatusValid) {
+                           closed(asked);
+                           return;
+                       }
+                       std::vector<std::string> rows = rowsOf(answers);
+                       MainThread::post([weak, title, rows, closed] {
+                           std::shared_ptr<Core> alive = weak.lock();
+                           if (!alive) {
+                               return;
+                           }
+                           if (alive->screen && alive->screen->isOpen()) {
+                               alive->post([closed] { closed(Kit::StatusErrorCanceled); });
+                               return;
+                           }
+                           alive->screen = std::make_unique<ListNotice>(title, rows, [weak, closed](int32_t status) {
+                               if (std::shared_ptr<Core> still = weak.lock()) {
+                                   still->post([closed, status] { closed(status); });
+                               }
+                           });
+                           alive->screen->open();
+                       });
+                   });
         });
     }
 
@@ -991,6 +1004,37 @@ json paramsJson(const AnalyticsParameter* parameters, size_t count)
     return params;
 }
 
+std::string base64(const std::string& bytes)
+{
+    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t chunk = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16U;
+        if (i + 1 < bytes.size()) {
+            chunk |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8U;
+        }
+        if (i + 2 < bytes.size()) {
+            chunk |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        out += Alphabet[(chunk >> 18U) & 63U];
+        out += Alphabet[(chunk >> 12U) & 63U];
+        out += i + 1 < bytes.size() ? Alphabet[(chunk >> 6U) & 63U] : '=';
+        out += i + 2 < bytes.size() ? Alphabet[chunk & 63U] : '=';
+    }
+    return out;
+}
+
+void submitRun(const std::shared_ptr<Core>& core, const RunResult& run, const std::string& replay)
+{
+    json body = {{"stage", run.stage}, {"speed", run.speed},   {"won", run.won},    {"stars", run.stars},
+                 {"coins", run.coins}, {"timeMs", run.timeMs}, {"score", run.score}};
+    if (!replay.empty()) {
+        body["replay"] = base64(replay);
+    }
+    core->post([raw = core.get(), body] { raw->enqueue("POST", "/v1/results", body, "results"); });
+}
+
 class OnlineAnalytics : public AnalyticsKit {
 public:
     OnlineAnalytics(std::shared_ptr<Core> core, AnalyticsKit* local) : m_Core(std::move(core)), m_Local(local) {}
@@ -1022,12 +1066,13 @@ public:
         send(name, paramsJson(parameters, count));
         std::lock_guard lock(m_Mutex);
         RunResult run;
-        if (m_Runs.take(name, parameters, count, run)) {
-            json body = {{"stage", run.stage}, {"speed", run.speed},   {"won", run.won},       {"stars", run.stars},
-                         {"coins", run.coins}, {"timeMs", run.timeMs}, {"score", run.score}};
-            m_Core->post([raw = m_Core.get(), body] { raw->enqueue("POST", "/v1/results", body, "results"); });
+        if (resultsFromEvents.load() && m_Runs.take(name, parameters, count, run)) {
+            submitRun(m_Core, run, {});
         }
     }
+
+    // Off once the game reports its runs with their replays itself.
+    std::atomic<bool> resultsFromEvents{true};
 
     void setCurrentScreen(const std::string& screenName, const std::string& screenClass) override
     {
@@ -1106,11 +1151,11 @@ public:
     {
         m_Core->post([raw = m_Core.get()] {
             raw->requestJoinCode([](const std::string& code, const std::string& error) {
-                const std::string text =
-                    code.empty() ? "No code now: " + error + "."
-                                 : "Code " + code + ". On the other device start the game with --join " + code +
-                                       " (in a browser, add ?join=" + code +
-                                       " to the address). It works once, within 10 minutes.";
+                const std::string text = code.empty()
+                                             ? "No code now: " + error + "."
+                                             : "Code " + code + ". On the other device start the game with --join " +
+                                                   code + " (in a browser, add ?join=" + code +
+                                                   " to the address). It works once, within 10 minutes.";
                 MainThread::post([text] { showDesktopMessage("Link another device", text); });
             });
         });
@@ -1190,8 +1235,7 @@ std::weak_ptr<Core> s_PageCore;
 } // namespace
 #endif
 
-OnlineKits::OnlineKits(const OnlineOptions& options, std::shared_ptr<DesktopState> state,
-                       AnalyticsKit* localAnalytics)
+OnlineKits::OnlineKits(const OnlineOptions& options, std::shared_ptr<DesktopState> state, AnalyticsKit* localAnalytics)
     : m_Core(std::make_shared<Core>(options, std::move(state)))
 {
 #ifdef __EMSCRIPTEN__
@@ -1226,6 +1270,12 @@ OnlineKits::~OnlineKits()
         m_Core->screen->close();
     }
     m_Core->stop();
+}
+
+void OnlineKits::runFinished(const RunResult& run, const std::string& replay)
+{
+    static_cast<OnlineAnalytics*>(m_Analytics.get())->resultsFromEvents.store(false);
+    submitRun(m_Core, run, replay);
 }
 
 size_t OnlineKits::queued() const

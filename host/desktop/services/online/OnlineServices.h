@@ -25,6 +25,17 @@ struct OnlineOptions {
     std::function<void()> persisted;
 };
 
+// The finished run the game reports, as the server takes it.
+struct RunResult {
+    int stage = 0;
+    std::string speed = "1x";
+    bool won = false;
+    int stars = 0;
+    int coins = 0;
+    int64_t timeMs = 0;
+    int64_t score = 0;
+};
+
 // The game services and analytics on the Kestomar server: a device account
 // (made on first start, its token in the save folder), leaderboards and
 // achievements from the server, the store's progress uploaded after each
@@ -46,22 +57,16 @@ public:
     // Requests not yet delivered (thread-safe; for tests and the log).
     size_t queued() const;
 
+    // A finished run with its replay file, from the game's recorder (main
+    // thread). From the first one on, runs are no longer taken from the
+    // analytics events.
+    void runFinished(const RunResult& run, const std::string& replay);
+
 private:
     std::shared_ptr<Core> m_Core;
     std::unique_ptr<GameServicesKit> m_GameServices;
     std::unique_ptr<AnalyticsKit> m_Analytics;
     std::unique_ptr<OnlineLink> m_Link;
-};
-
-// The finished run the game reports, as the server takes it.
-struct RunResult {
-    int stage = 0;
-    std::string speed = "1x";
-    bool won = false;
-    int stars = 0;
-    int coins = 0;
-    int64_t timeMs = 0;
-    int64_t score = 0;
 };
 
 // Builds finished runs out of the game's stage-end events, in the order the

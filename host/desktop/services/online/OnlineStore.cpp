@@ -23,8 +23,12 @@ const char* const QueueFile = "online-queue.jsonl";
 
 json toJson(const QueuedRequest& request)
 {
-    return {{"id", request.id},     {"method", request.method}, {"path", request.path},
-            {"body", request.body}, {"kind", request.kind},     {"tried", request.tried},
+    return {{"id", request.id},
+            {"method", request.method},
+            {"path", request.path},
+            {"body", request.body},
+            {"kind", request.kind},
+            {"tried", request.tried},
             {"coinBalance", request.coinBalance}};
 }
 
@@ -278,10 +282,8 @@ void OnlineStore::saveAccount() const
     if (m_Dir.empty()) {
         return;
     }
-    const json account = {{"accountId", m_AccountId},
-                          {"token", m_Token},
-                          {"deviceId", m_DeviceId},
-                          {"coinBaseline", m_CoinBaseline}};
+    const json account = {
+        {"accountId", m_AccountId}, {"token", m_Token}, {"deviceId", m_DeviceId}, {"coinBaseline", m_CoinBaseline}};
     writeText(m_Dir + "/" + AccountFile, account.dump(), S_IRUSR | S_IWUSR);
 }
 

@@ -68,7 +68,11 @@ public:
     // The balance moved by `delta` outside this device's play (a merge).
     void shiftCoinBaseline(int64_t delta);
     // A join: the device brings its whole balance to the account it joins.
-    void resetCoinBaseline() { m_CoinBaseline = 0; saveAccount(); }
+    void resetCoinBaseline()
+    {
+        m_CoinBaseline = 0;
+        saveAccount();
+    }
     // The values the server last answered with: an upload of the same is skipped.
     void setServerValues(const nlohmann::json& values);
 
