@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -342,7 +343,7 @@ public:
         return authorized.load() ? Kit::StatusValid : Kit::StatusErrorNotAuthorized;
     }
 
-    void requestJoinCode(std::function<void(const std::string& code, const std::string& error)> answer)
+    void requestJoinCode(const std::function<void(const std::string& code, const std::string& error)>& answer)
     {
         ask("POST", "/v1/join-codes", [answer](const HttpResult& result) {
             const json body = json::parse(result.body, nullptr, false);
@@ -588,7 +589,7 @@ private:
         if (!body.is_object() || !body.contains("values") || !body["values"].is_object()) {
             return;
         }
-        const json values = body["values"];
+        const json& values = body["values"];
         const int64_t shift = body.value("coins", request.coinBalance) - request.coinBalance;
         m_Store.setServerValues(values);
         engine::log("online: progress merged (version %lld, coins %+lld)",
@@ -857,7 +858,7 @@ private:
         m_Core->post([raw = m_Core.get(), work = std::move(work)] { work(*raw); });
     }
 
-    void change(const std::string& id, const char* action, json body)
+    void change(const std::string& id, const char* action, const json& body)
     {
         if (!safeId(id)) {
             return;
@@ -951,7 +952,7 @@ private:
     }
 
     // Asks for each path in turn; `done` gets every answer, or the status that stopped them.
-    static void askAll(Core& c, std::vector<std::string> paths, std::shared_ptr<std::vector<json>> answers,
+    static void askAll(Core& c, std::vector<std::string> paths, const std::shared_ptr<std::vector<json>>& answers,
                        std::function<void(int32_t, const std::vector<json>&)> done)
     {
         if (answers->size() == paths.size()) {
@@ -1191,7 +1192,7 @@ bool RunFromEvents::take(const std::string& name, const AnalyticsParameter* para
     }
     const bool sameRun = m_Run.stage == stage && m_Run.speed == speed;
     if (rest == "survival_time") {
-        const int64_t ms = static_cast<int64_t>(number(value) * 1000.0 + 0.5);
+        const int64_t ms = std::llround(number(value) * 1000.0);
         if (m_Open && sameRun && !m_Run.won) {
             // A lost stage: its time closes it.
             m_Run.timeMs = ms;

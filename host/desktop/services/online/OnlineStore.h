@@ -10,6 +10,7 @@ namespace host::online {
 
 // One call waiting for the server. The token is added when it is sent, so
 // the queue file holds none.
+// NOLINTNEXTLINE(bugprone-exception-escape): only copies throw (out of memory), as for any string
 struct QueuedRequest {
     uint64_t id = 0;
     std::string method;
