@@ -3,6 +3,7 @@
 #include "Combo.h"
 #include "GameLayerParts.h"
 #include "PauseLayer.h"
+#include "PlayScreenLayout.h"
 #include "PlaySounds.h"
 #include "Valkan.h"
 
@@ -31,7 +32,6 @@ using namespace GameLayerParts;
 namespace {
 
 // The pause overlay must stay visible and touchable over the tips and the fades.
-constexpr int PauseOverTipsZ = 8500;
 
 } // namespace
 
@@ -207,17 +207,20 @@ void GameLayer::showPauseLayer()
 
 void GameLayer::halt(bool withSound)
 {
+    // The overlay first: paused without it, nothing on screen could resume.
+    PauseLayer* overlay = PauseLayer::create(this);
+    if (overlay == nullptr) {
+        engine::log("pause: the overlay could not be made; play goes on");
+        return;
+    }
     if (withSound) {
         playEffect(ConfirmSound);
     }
     engine::Audio::getInstance().pauseBackgroundMusic();
     engine::Director::getInstance()->pause();
     m_IsPaused = true;
-    m_PauseLayer = PauseLayer::create(this);
-    if (m_PauseLayer == nullptr) {
-        return;
-    }
-    addChild(m_PauseLayer, isCovered() ? PauseOverTipsZ : OverlayZ);
+    m_PauseLayer = overlay;
+    addChild(m_PauseLayer, isCovered() ? PlayZ::PauseOverTips : PlayZ::Overlay);
 }
 
 bool GameLayer::isCovered() const
@@ -226,7 +229,7 @@ bool GameLayer::isCovered() const
         return true;
     }
     for (engine::Node* child : getChildren()) {
-        if (child->getLocalZOrder() >= BlackZ) {
+        if (child->getLocalZOrder() >= PlayZ::Black) {
             return true;
         }
     }

@@ -493,7 +493,8 @@ TEST_F(AssetTree, TipPicturesKeepTheirFiguresInsideTheFrame)
         // The border's ink, 0x243456, stroked 4 wide over rows and columns 1 to 5.
         auto border = [&](int x, int y) {
             const unsigned char* p = data + y * stride + x * 4; // B, G, R, A
-            return p[3] == 255 && std::abs(p[0] - 0x56) < 24 && std::abs(p[1] - 0x34) < 24 && std::abs(p[2] - 0x24) < 24;
+            return p[3] == 255 && std::abs(p[0] - 0x56) < 24 && std::abs(p[1] - 0x34) < 24 &&
+                   std::abs(p[2] - 0x24) < 24;
         };
         int covered = 0, outside = 0;
         for (int x = 24; x < w - 24; ++x) {

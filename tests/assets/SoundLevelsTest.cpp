@@ -218,8 +218,11 @@ double likeness(const std::vector<double>& a, const std::vector<double>& b)
 TEST_F(SoundLevelsTest, EveryMomentOfPlayHasItsOwnShortEffect)
 {
     const std::map<std::string, std::string> cues = {
-        {"a hit", PlaySounds::HitSound},   {"a miss", PlaySounds::MissSound},   {"a kill", PlaySounds::KillSound},
-        {"coins", PlaySounds::CoinSound},  {"ten in a combo", PlaySounds::ComboSound},
+        {"a hit", PlaySounds::HitSound},
+        {"a miss", PlaySounds::MissSound},
+        {"a kill", PlaySounds::KillSound},
+        {"coins", PlaySounds::CoinSound},
+        {"ten in a combo", PlaySounds::ComboSound},
         {"the swing", "res/sound/se_sword.wav"},
     };
     std::map<std::string, std::vector<double>> profiles;
@@ -261,12 +264,12 @@ TEST_F(SoundLevelsTest, TheEffectsOfOneTapTogetherWithTheMusicDoNotClip)
         double peak = 0;
         for (double s : sum)
             peak = std::max(peak, std::abs(s) * FullVolume * engine::EffectMixLevel);
-        EXPECT_LT(music + peak, fromDb(-0.5)) << "the swing with " << tap.front() << " reaches "
-                                              << toDb(music + peak) << " dBFS";
+        EXPECT_LT(music + peak, fromDb(-0.5))
+            << "the swing with " << tap.front() << " reaches " << toDb(music + peak) << " dBFS";
         std::printf("the swing with %s: %.1f dBFS with the music\n", tap.front().c_str(), toDb(music + peak));
     }
-    for (const auto& path : {PlaySounds::HitSound, PlaySounds::MissSound, PlaySounds::KillSound,
-                             PlaySounds::CoinSound, PlaySounds::ComboSound})
+    for (const auto& path : {PlaySounds::HitSound, PlaySounds::MissSound, PlaySounds::KillSound, PlaySounds::CoinSound,
+                             PlaySounds::ComboSound})
         if (const Sound* sound = find(s_Effects, path))
             std::printf("%s: peak %.1f dBFS, RMS %.1f dBFS, %.2f s\n", path.c_str(), toDb(sound->peak),
                         toDb(sound->rms), double(sound->samples.size()) / 22050.0);

@@ -24,6 +24,7 @@ set(layer_patterns
   "^Classes/Data/" gamedata
   "^Classes/" game
   "^host/common/" host_common
+  "^host/desktop/services/" host_services
   "^host/desktop/" host_desktop
   "^host/web/" host_web
   "^host/jni/" host_jni
@@ -33,7 +34,8 @@ set(layer_patterns
   "^bench/" bench)
 
 # What each layer may include (its own layer always).
-set(all_layers base core gl platform testing gamedata game host_common host_desktop host_web host_jni assetgen server
+set(all_layers base core gl platform testing gamedata game host_common host_services host_desktop host_web host_jni
+  assetgen server
   tests bench)
 set(sees_base "")
 set(sees_core base)
@@ -42,9 +44,10 @@ set(sees_platform base core gl)
 set(sees_testing base core gl)
 set(sees_gamedata base)
 set(sees_game base core gl gamedata)
-set(sees_host_common base core gl platform gamedata game)
-set(sees_host_desktop base core gl platform gamedata game host_common)
-set(sees_host_web base core gl platform gamedata game host_common host_desktop)
+set(sees_host_common base core gl platform gamedata game host_services)
+set(sees_host_services base core gl platform gamedata game)
+set(sees_host_desktop base core gl platform gamedata game host_common host_services)
+set(sees_host_web base core gl platform gamedata game host_common host_services host_desktop)
 set(sees_host_jni base core gl gamedata game)
 set(sees_assetgen base gamedata)
 set(sees_server base core gamedata game host_common)
@@ -53,7 +56,7 @@ set(sees_bench ${all_layers})
 
 # System headers and the layers that may name them.
 set(system_rules
-  "^(SDL2/|SDL\\.h$|SDL_[A-Za-z0-9_]*\\.h$)" "SDL" "platform,host_common,host_desktop,host_web,tests,bench"
+  "^(SDL2/|SDL\\.h$|SDL_[A-Za-z0-9_]*\\.h$)" "SDL" "platform,host_common,host_services,host_desktop,host_web,tests,bench"
   "^(EGL|KHR)/" "EGL" "platform,tests,bench"
   "^(GLES2|GLES3|GL)/" "GLES2" "gl,platform,tests,bench"
   "^jni\\.h$" "JNI" "host_jni,tests")

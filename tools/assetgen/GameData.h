@@ -3,6 +3,7 @@
 // areas' scenery counts, the stages' music, the opponents' animation frames,
 // the buff icons, and every character the texts of each language use.
 #include "Data/AreaRow.h"
+#include "Data/Languages.h"
 
 #include <map>
 #include <set>
@@ -11,7 +12,7 @@
 
 namespace AssetGen {
 
-inline const std::vector<std::string> Languages = {"en", "zh", "ja"};
+inline const std::vector<std::string> Languages(AuthoredData::Languages.begin(), AuthoredData::Languages.end());
 
 // The area list's row, read as the game reads it.
 using AreaInfo = AuthoredData::AreaRow;

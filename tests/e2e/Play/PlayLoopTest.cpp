@@ -2,6 +2,7 @@
 
 #include "Combo.h"
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "PauseLayer.h"
 #include "PlaySounds.h"
 #include "Valkan.h"
@@ -72,7 +73,7 @@ TEST_F(PlayLoopTest, GesturesAttackOrPushByLengthDirectionAndWhereTheyEnd)
     GameLayer* game = play(2, Speed1x, {Buff::TypeShield});
     finishOpening();
     ASSERT_TRUE(game->isPlaying());
-    Valkan* hero = game->getValkan();
+    Valkan* hero = GameLayerTestView(game).getValkan();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         advance(0.2f);
@@ -123,16 +124,16 @@ TEST_F(PlayLoopTest, KillsShowTheComboAndTheCountGoesDown)
     GameLayer* game = play(2);
     finishOpening();
     step();
-    const std::string before = game->getCountLabel()->getString();
+    const std::string before = GameLayerTestView(game).getCountLabel()->getString();
     EXPECT_EQ(before, std::to_string(StageManager::getInstance()->getNpcCountWithoutVillager()));
     autoplay(30.0f, [] { return StatusManager::getInstance()->getCombo() >= 2; });
     ASSERT_GE(StatusManager::getInstance()->getCombo(), 2);
     EXPECT_TRUE(game->getCombo()->getComboNum()->isVisible());
     EXPECT_TRUE(game->getCombo()->getComboWord()->isVisible());
     advance(1.0f);
-    EXPECT_EQ(game->getCountLabel()->getString(),
+    EXPECT_EQ(GameLayerTestView(game).getCountLabel()->getString(),
               std::to_string(StageManager::getInstance()->getNpcCountWithoutVillager()));
-    EXPECT_LT(std::stoi(game->getCountLabel()->getString()), std::stoi(before));
+    EXPECT_LT(std::stoi(GameLayerTestView(game).getCountLabel()->getString()), std::stoi(before));
 }
 
 // Every tap swishes; what it met has its own sound: a kill with its coins,
@@ -179,7 +180,7 @@ TEST_F(PlayLoopTest, ATouchBegunBeforePlayDoesNothingWhenItEnds)
     driver().touchEnd({LeftX, GestureY});
     EXPECT_EQ(effectCount("res/sound/se_sword.wav"), 0u);
     EXPECT_EQ(StageManager::getInstance()->getAttackCount(), 0);
-    EXPECT_TRUE(game->getValkan()->getStandSprite()->isVisible());
+    EXPECT_TRUE(GameLayerTestView(game).getValkan()->getStandSprite()->isVisible());
 }
 
 TEST_F(PlayLoopTest, HeartsCountAShieldUntilItAbsorbsAHit)
@@ -187,23 +188,25 @@ TEST_F(PlayLoopTest, HeartsCountAShieldUntilItAbsorbsAHit)
     GameLayer* game = play(2, Speed1x, {Buff::TypeShield});
     const int shield = BuffManager::getInstance()->getBuffValueByType(Buff::TypeShield).asInt();
     ASSERT_GT(shield, 0);
-    EXPECT_TRUE(game->getHearts().empty());
+    EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
     finishOpening();
     const size_t shown = static_cast<size_t>(2 + shield);
-    ASSERT_EQ(game->getHearts().size(), shown);
+    ASSERT_EQ(GameLayerTestView(game).getHearts().size(), shown);
     for (size_t i = 0; i < shown; ++i) {
-        EXPECT_EQ(game->getHearts().at(i)->getPosition(), engine::Vec2(60.0f * static_cast<float>(i), 0.0f));
-        EXPECT_TRUE(showsFrame(game->getHearts().at(i), "valkan_heart_full.png"));
+        EXPECT_EQ(GameLayerTestView(game).getHearts().at(i)->getPosition(),
+                  engine::Vec2(60.0f * static_cast<float>(i), 0.0f));
+        EXPECT_TRUE(showsFrame(GameLayerTestView(game).getHearts().at(i), "valkan_heart_full.png"));
     }
-    EXPECT_FLOAT_EQ(game->getHeartNode()->getContentSize().width, 60.0f * static_cast<float>(shown) - 5.0f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getContentSize().width,
+                    60.0f * static_cast<float>(shown) - 5.0f);
     // The row stays centred on the screen.
-    EXPECT_FLOAT_EQ(game->getHeartNode()->getBoundingBox().getMidX(), 320.0f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getBoundingBox().getMidX(), 320.0f);
 
     // The first opponent that reaches the hero takes the shield, not a heart.
-    for (int i = 0; i < 60 * 30 && game->getHearts().size() == shown; ++i) {
+    for (int i = 0; i < 60 * 30 && GameLayerTestView(game).getHearts().size() == shown; ++i) {
         step();
     }
-    EXPECT_EQ(game->getHearts().size(), shown - 1);
+    EXPECT_EQ(GameLayerTestView(game).getHearts().size(), shown - 1);
     EXPECT_EQ(StatusManager::getInstance()->getHeartCount(), 2);
     EXPECT_FALSE(BuffManager::getInstance()->isBuffUsable(Buff::TypeShield));
 }
@@ -212,17 +215,17 @@ TEST_F(PlayLoopTest, TheSkyZoomsWithTheTimePlayedExceptOnTheSpecialStages)
 {
     GameLayer* game = play(2);
     finishOpening();
-    EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), 1.0f + 0.003f * game->getElapsedTime());
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), 1.0f + 0.003f * game->getElapsedTime());
     advance(5.0f);
-    EXPECT_NEAR(game->getSky()->getScaleX(), 1.015f, 0.0005f);
-    EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), game->getSky()->getScaleY());
+    EXPECT_NEAR(GameLayerTestView(game).getSky()->getScaleX(), 1.015f, 0.0005f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), GameLayerTestView(game).getSky()->getScaleY());
 
     for (const int sn : {StageManager::UnlimitStageSn, StageManager::AdOutStageSn}) {
         SCOPED_TRACE(sn);
         GameLayer* special = play(sn);
         finishOpening();
         advance(5.0f);
-        EXPECT_FLOAT_EQ(special->getSky()->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(GameLayerTestView(special).getSky()->getScaleX(), 1.0f);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "Play/PlayTest.h"
 
 #include "GameLayer.h"
-#include "engine/audio/RecordingAudio.h"
 #include "StageListLayer.h"
+#include "engine/audio/RecordingAudio.h"
 
 #include "Entity/Npc.h"
 #include "Manager/AdornmentManager.h"

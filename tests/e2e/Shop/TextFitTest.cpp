@@ -160,10 +160,14 @@ TEST_P(TextFit, StageCardsShowEveryNameWholeAtOneSize)
                                               static_cast<const engine::Node*>(card->getSuccessLabel()),
                                               static_cast<const engine::Node*>(card->getRecordLabel())}) {
                 if (right->isVisibleInTree()) {
-                    EXPECT_FALSE(drawn.overlaps(contentBox(right)))
-                        << GetParam() << " " << what << ": the name runs into " << contentBox(right).text();
+                    // Room to the plate, not just no overlap.
+                    EXPECT_LE(drawn.right, contentBox(right).left - 8.0f)
+                        << GetParam() << " " << what << ": \"" << name->getString() << "\" drawn at " << drawn.text()
+                        << " comes within 8 of " << contentBox(right).text();
                 }
             }
+            EXPECT_EQ(name->getStringNumLines(), 1)
+                << GetParam() << " " << what << ": \"" << name->getString() << "\" on more than one line";
             sizes.push_back(drawnSize(name));
         }
     }

@@ -91,7 +91,7 @@ TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
         {"a word never splits while it fits a line", "abc defgh", 55, {"abc", "defgh"}},
         {"a word wider than the limit splits by characters", "abcdefgh", 35, {"abc", "def", "gh"}},
         {"CJK breaks between any two", "你好世界日本", 45, {"你好", "世界", "日本"}},
-        {"CJK after Latin breaks before the ideograph", "ab你好", 45, {"ab你", "好"}},
+        {"CJK after Latin breaks before an ideograph", "ab你好", 45, {"ab", "你好"}},
         {"Latin after CJK breaks after the ideograph", "你好abcd", 60, {"你好", "abcd"}},
         {"hard breaks always", "ab\ncd", 0, {"ab", "cd"}},
     };
@@ -109,8 +109,8 @@ TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
         float limit;
         std::vector<std::string> lines;
     } cases[] = {
-        {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かきく", "け"}},
-        {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいうえ", "お。"}},
+        {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かき", "くけ"}},
+        {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいう", "えお。"}},
         {"zh full stop", "你好。", 40, {"你", "好。"}},
         {"zh commas and exclamations", "你好，世界。中文！", 60, {"你好，", "世界。", "中文！"}},
         {"ideographic comma", "あいうえ、お", 80, {"あいう", "え、お"}},
@@ -118,9 +118,37 @@ TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
         {"long vowel mark", "スーパーマン", 40, {"スー", "パー", "マン"}},
         {"opening bracket goes with what follows", "あい「うえ」お", 60, {"あい", "「う", "え」お"}},
         {"zh brackets", "中文（世界）好", 80, {"中文（世", "界）好"}},
-        {"Latin inside CJK stays whole", "あいhello世界", 80, {"あい", "hello世", "界"}},
+        {"Latin inside CJK stays whole", "あいhello世界", 80, {"あい", "hello", "世界"}},
         {"Latin takes the closing mark along", "あいhello。", 100, {"あい", "hello。"}},
         {"a break is still allowed where no rule holds", "あいうえおかき", 100, {"あいうえお", "かき"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
+    }
+}
+
+// Glyphs advance 20: a limit of 100 holds five characters.
+TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        float limit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a lone kana and its stop take one more down",
+         "あいうえおかきくけあい。",
+         100,
+         {"あいうえお", "かきくけ", "あい。"}},
+        {"a lone hanzi and its stop", "你好世界中文日本語。", 80, {"你好世界", "中文日", "本語。"}},
+        {"a lone character without a stop", "あいうえおか", 100, {"あいうえ", "おか"}},
+        {"two lines that cannot balance stay", "你好。", 40, {"你", "好。"}},
+        {"every paragraph on its own", "あいうえおか\nきく", 100, {"あいうえ", "おか", "きく"}},
+        {"a katakana word moves whole", "あいスーパー", 80, {"あい", "スーパー"}},
+        {"small kana inside a katakana word", "あいジャンパー", 100, {"あい", "ジャンパー"}},
+        {"katakana words break between each other", "スーパー・マン", 100, {"スーパー・", "マン"}},
+        {"a katakana word wider than the line is still cut", "スーパーマンスーパー", 100, {"スーパーマ", "ンスーパー"}},
+        {"Latin paragraphs keep a short last word", "aa bb cc", 50, {"aa bb", "cc"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;

@@ -1,4 +1,5 @@
 #include "Data/CellReader.h"
+#include "Data/OpponentSheets.h"
 #include "Manager/AnimManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StringManager.h"
@@ -8,9 +9,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -140,10 +141,8 @@ TEST_F(AuthoredDataTest, BuffListsHoldElevenRowsInTypeOrder)
 TEST_F(AuthoredDataTest, AnimationsNameFramesOfTheOpponentSheets)
 {
     // The opponent sheets the play scene loads; a frame is "<sheet>_<n>.png".
-    const std::set<std::string> sheets = {
-        "m0_villager1", "m1_deebay1", "m1_deebay2", "m1_deebay3", "m2_shape1", "m3_ghost1",    "m3_ghost2", "m3_ghost3",
-        "m4_shadow1",   "m4_shadow2", "m5_jump1",   "m5_jump2",   "m5_jump3",  "m6_fire1",     "m6_fire2",  "m6_fire3",
-        "m8_bomb1",     "m9_boss5",   "m9_giant1",  "m9_giant2",  "m9_giant3", "m10_villager3"};
+    const std::set<std::string> sheets(AuthoredData::OpponentSheetStems.begin(),
+                                       AuthoredData::OpponentSheetStems.end());
     const std::regex frame("(m[0-9]+_[a-z]+[0-9])_[1-9]\\.png");
 
     const AnimManager* anims = AnimManager::getInstance();
