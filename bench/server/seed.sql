@@ -23,3 +23,5 @@ INSERT INTO event_daily (day, name, n, total)
 SELECT current_date - d, name, 500, 500 * 20 FROM generate_series(0, 29) d,
        unnest(ARRAY['earn_virtual_currency', 'spend_virtual_currency']) name;
 VACUUM ANALYZE;
+-- The seed's own checkpoint, before the measurement rather than during it.
+CHECKPOINT;

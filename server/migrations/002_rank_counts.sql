@@ -55,17 +55,6 @@ CREATE TRIGGER board_scores_count AFTER INSERT OR DELETE OR UPDATE OF score ON b
 INSERT INTO board_counts (board, bucket, shard, n)
 SELECT board, bucket_of(board, score), 0, count(*) FROM board_scores GROUP BY 1, 2;
 
--- The competition rank of a score: 1 + the players with a higher one.
-CREATE FUNCTION board_rank(p_board smallint, p_score bigint) RETURNS bigint
-LANGUAGE sql STABLE AS $$
-    SELECT 1
-        + coalesce((SELECT sum(n) FROM board_counts
-                    WHERE board = p_board AND bucket > bucket_of(p_board, p_score)), 0)
-        + (SELECT count(*) FROM board_scores
-           WHERE board = p_board AND score > p_score
-             AND score < (bucket_of(p_board, p_score) + 1) * bucket_width(p_board))
-$$;
-
 -- A result in one call and one commit. The account's row lock puts one
 -- player's submits in a row, so the total computed after it holds them all.
 CREATE FUNCTION submit_result(p_account uuid, p_stage integer, p_speed integer, p_won boolean, p_stars integer,

@@ -3,9 +3,10 @@
 #include "Report.h"
 #include "Security.h"
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -42,9 +43,8 @@ int64_t integerField(const json& body, const char* key, int64_t low, int64_t hig
     if (it == body.end() || !it->is_number_integer()) {
         throw ApiError{400, std::string(key) + " must be an integer"};
     }
-    const int64_t value = it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)
-                              ? INT64_MAX
-                              : it->get<int64_t>();
+    const int64_t value =
+        it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : it->get<int64_t>();
     if (value < low || value > high) {
         throw ApiError{400, std::string(key) + " is out of range"};
     }
@@ -155,6 +155,18 @@ Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
 {
 }
 
+// A rank is 1 + the players in the score buckets above (from the counts the
+// server caches for a second) + those above the score in its own bucket,
+// counted here. Written into each statement, where the planner sees it whole.
+namespace {
+std::string bucketAndWithin(const std::string& score, const std::string& board)
+{
+    return "bucket_of(" + board + ", " + score + "), (SELECT count(*) FROM board_scores o WHERE o.board = " + board +
+           " AND o.score > " + score + " AND o.score < (bucket_of(" + board + ", " + score + ") + 1) * bucket_width(" +
+           board + "))";
+}
+} // namespace
+
 Pool::Statements Api::statements()
 {
     return {
@@ -181,19 +193,27 @@ Pool::Statements Api::statements()
         {"board_has_computed", "SELECT computed FROM board_scores WHERE board = $1 AND account_id = $2"},
         // Ranks are competition ranks (ties share one); the top's come from
         // rank() over the prefix, which holds every higher score.
-        {"board_top",
-         "SELECT rank() OVER (ORDER BY b.score DESC), b.account_id::text, b.score, a.name "
-         "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
-         "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
-         "ORDER BY b.score DESC, b.account_id DESC"},
-        {"board_me", "SELECT score, board_rank($1, score) FROM board_scores WHERE board = $1 AND account_id = $2"},
+        {"board_top", "SELECT rank() OVER (ORDER BY b.score DESC), b.account_id::text, b.score, a.name "
+                      "FROM (SELECT account_id, score FROM board_scores WHERE board = $1 "
+                      "ORDER BY score DESC, account_id DESC LIMIT $2) b JOIN accounts a ON a.id = b.account_id "
+                      "ORDER BY b.score DESC, b.account_id DESC"},
+        // The token's row and the player's own entry in one round trip; the
+        // entry is used only once the token is verified.
+        {"board_auth_me",
+         "SELECT t.account_id::text, t.hash, b.score, " + bucketAndWithin("b.score", "$2") +
+             ", a.name "
+             "FROM tokens t JOIN accounts a ON a.id = t.account_id "
+             "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
         {"board_around",
-         "SELECT board_rank($1, n.score), n.account_id::text, n.score, a.name FROM ("
-         "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
-         "ORDER BY score, account_id LIMIT $4) UNION ALL "
-         "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
-         "ORDER BY score DESC, account_id DESC LIMIT $4)) n JOIN accounts a ON a.id = n.account_id "
-         "ORDER BY n.score DESC, n.account_id DESC"},
+         "SELECT " + bucketAndWithin("n.score", "$1") +
+             ", n.account_id::text, n.score, a.name FROM ("
+             "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) > ($3, $2::uuid) "
+             "ORDER BY score, account_id LIMIT $4) UNION ALL "
+             "(SELECT account_id, score FROM board_scores WHERE board = $1 AND (score, account_id) < ($3, $2::uuid) "
+             "ORDER BY score DESC, account_id DESC LIMIT $4)) n JOIN accounts a ON a.id = n.account_id "
+             "ORDER BY n.score DESC, n.account_id DESC"},
+        {"board_counts", "SELECT bucket, sum(n)::bigint FROM board_counts WHERE board = $1 "
+                         "GROUP BY bucket HAVING sum(n) > 0 ORDER BY bucket DESC"},
         {"achievements", "SELECT achievement, state, steps FROM achievements WHERE account_id = $1"},
         {"achievement_unlock",
          "INSERT INTO achievements AS a (account_id, achievement, state, steps) VALUES ($1, $2, 2, $3) "
@@ -216,8 +236,9 @@ Pool::Statements Api::statements()
         {"settings_get", "SELECT settings::text FROM device_coins WHERE account_id = $1 AND device_id = $2"},
         {"request_fresh", "INSERT INTO applied_requests (account_id, request_id) VALUES ($1, $2) "
                           "ON CONFLICT DO NOTHING RETURNING 1"},
-        {"progress_lock", "INSERT INTO progress AS p (account_id, \"values\", version) VALUES ($1, '{}', 0) "
-                          "ON CONFLICT (account_id) DO UPDATE SET version = p.version RETURNING \"values\"::text, version"},
+        {"progress_lock",
+         "INSERT INTO progress AS p (account_id, \"values\", version) VALUES ($1, '{}', 0) "
+         "ON CONFLICT (account_id) DO UPDATE SET version = p.version RETURNING \"values\"::text, version"},
         {"progress_put", "UPDATE progress SET \"values\" = $2::jsonb, version = version + 1 WHERE account_id = $1 "
                          "RETURNING version"},
         {"device_coins",
@@ -237,41 +258,61 @@ Pool::Statements Api::statements()
     };
 }
 
-std::string Api::authenticate(const httplib::Request& request)
+namespace {
+
+struct TokenParts {
+    int64_t id = 0;
+    std::string hash;
+};
+
+// A token is "<token id>.<secret>": the id finds the row, the secret's hash
+// is compared in constant time.
+TokenParts parseToken(const httplib::Request& request)
 {
     const std::string header = request.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.compare(0, prefix.size(), prefix) != 0) {
         throw ApiError{401, "missing token"};
     }
-    // A token is "<token id>.<secret>": the id finds the row, the secret's
-    // hash is compared in constant time.
     const std::string token = header.substr(prefix.size());
     const auto dot = token.find('.');
     if (dot == std::string::npos || dot == 0 || dot > 18 || token.size() - dot > 100) {
         throw ApiError{401, "bad token"};
     }
-    int64_t id = 0;
+    TokenParts parts;
     for (std::size_t i = 0; i < dot; ++i) {
         if (token[i] < '0' || token[i] > '9') {
             throw ApiError{401, "bad token"};
         }
-        id = id * 10 + (token[i] - '0');
+        parts.id = parts.id * 10 + (token[i] - '0');
     }
-    const std::string hash = sha256Hex(token.substr(dot + 1));
-    auto connection = m_Pool.acquire(PoolWait);
-    pqxx::nontransaction query(*connection);
-    const pqxx::result row = query.exec_prepared("auth", id);
+    parts.hash = sha256Hex(token.substr(dot + 1));
+    return parts;
+}
+
+// Column 0 the account id, column 1 the stored hash, of a row found by token id.
+std::string verifyToken(const TokenParts& parts, const pqxx::result& row)
+{
     // The same work whether or not the id exists.
-    const std::string stored = row.empty() ? std::string(hash.size(), '0') : row[0][1].as<std::string>();
-    if (!constantTimeEqual(stored, hash) || row.empty()) {
+    const std::string stored = row.empty() ? std::string(parts.hash.size(), '0') : row[0][1].as<std::string>();
+    if (!constantTimeEqual(stored, parts.hash) || row.empty()) {
         throw ApiError{401, "bad token"};
     }
     return row[0][0].as<std::string>();
 }
 
-void Api::route(httplib::Server& http, const char* method, const std::string& pattern, Handler handler,
-                bool needsToken, bool needsBody)
+} // namespace
+
+std::string Api::authenticate(const httplib::Request& request)
+{
+    const TokenParts parts = parseToken(request);
+    auto connection = m_Pool.acquire(PoolWait);
+    pqxx::nontransaction query(*connection);
+    return verifyToken(parts, query.exec_prepared("auth", parts.id));
+}
+
+void Api::route(httplib::Server& http, const char* method, const std::string& pattern, Handler handler, bool needsToken,
+                bool needsBody)
 {
     auto run = [this, handler, needsToken, needsBody](const httplib::Request& request, httplib::Response& response) {
         Call call{request, response, {}, {}};
@@ -369,9 +410,8 @@ void Api::install(httplib::Server& http)
                      t_Account.empty() ? "-" : t_Account.c_str());
     });
 
-    http.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("ok", "text/plain");
-    });
+    http.Get("/healthz",
+             [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     route(http, "POST", "/v1/accounts", &Api::createAccount, false, false);
     route(http, "GET", "/v1/me", &Api::getMe, true, false);
     route(http, "PUT", "/v1/me/name", &Api::putName, true, true);
@@ -380,10 +420,10 @@ void Api::install(httplib::Server& http)
     route(http, "POST", "/v1/join", &Api::join, false, true);
     route(http, "POST", "/v1/results", &Api::postResult, true, true);
     route(http, "POST", "/v1/scores", &Api::postScore, true, true);
-    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, true, false);
+    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     route(http, "GET", "/v1/achievements", &Api::getAchievements, true, false);
-    route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))",
-          &Api::changeAchievement, true, true);
+    route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))", &Api::changeAchievement,
+          true, true);
     route(http, "GET", "/v1/progress", &Api::getProgress, true, false);
     route(http, "PUT", "/v1/progress", &Api::putProgress, true, true);
     route(http, "POST", "/v1/events", &Api::postEvents, true, true);
@@ -397,8 +437,8 @@ void Api::createAccount(Call& call)
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
     const pqxx::result row = query.exec_prepared("create_account", name, sha256Hex(secret));
-    call.reply(201, {{"accountId", row[0][1].as<std::string>()},
-                     {"token", row[0][0].as<std::string>() + "." + secret}});
+    call.reply(201,
+               {{"accountId", row[0][1].as<std::string>()}, {"token", row[0][0].as<std::string>() + "." + secret}});
 }
 
 void Api::getMe(Call& call)
@@ -460,8 +500,8 @@ void Api::join(Call& call)
         m_JoinFailures.allow("*");
         throw ApiError{404, "unknown or expired code"};
     }
-    call.reply(200, {{"accountId", row[0][1].as<std::string>()},
-                     {"token", row[0][0].as<std::string>() + "." + secret}});
+    call.reply(200,
+               {{"accountId", row[0][1].as<std::string>()}, {"token", row[0][0].as<std::string>() + "." + secret}});
 }
 
 void Api::postResult(Call& call)
@@ -483,8 +523,8 @@ void Api::postResult(Call& call)
     bool counted = true;
     if (m_Verifier && !replay.empty()) {
         const std::string bytes = decodeBase64(replay);
-        const auto run = m_Verifier(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const auto run =
+            m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
                    run->score == score && (stage != UnlimitedStage || run->timeMs == timeMs);
         // A replay that proves something else is a false claim, not an unverified one.
@@ -527,6 +567,7 @@ void Api::postScore(Call& call)
 
 void Api::getLeaderboard(Call& call)
 {
+    const TokenParts token = parseToken(call.request);
     const std::string id = call.request.matches[1];
     const auto board = m_Catalog.boardIndex(id);
     if (!board) {
@@ -547,6 +588,12 @@ void Api::getLeaderboard(Call& call)
 
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
+    const pqxx::result me = query.exec_prepared("board_auth_me", token.id, *board);
+    call.account = verifyToken(token, me);
+    t_Account = call.account;
+    if (!m_AccountLimiter.allow(call.account)) {
+        throw ApiError{429, "too many requests"};
+    }
     auto entries = [](const pqxx::result& rows) {
         json list = json::array();
         for (const auto& row : rows) {
@@ -559,19 +606,26 @@ void Api::getLeaderboard(Call& call)
     };
     json result{{"leaderboardId", id}, {"me", nullptr}, {"around", json::array()}};
     result["top"] = cachedTop(*board, top, [&] { return entries(query.exec_prepared("board_top", *board, top)); });
-    const pqxx::result me = query.exec_prepared("board_me", *board, call.account);
-    if (!me.empty()) {
-        const int64_t score = me[0][0].as<int64_t>();
-        result["me"] = {{"rank", me[0][1].as<int64_t>()}, {"score", score}};
+    const auto rankOf = [&](const pqxx::row& row) {
+        return 1 + playersAbove(query, *board, row[0].as<int64_t>()) + row[1].as<int64_t>();
+    };
+    if (!me[0][2].is_null()) {
+        const int64_t score = me[0][2].as<int64_t>();
+        const int64_t rank = 1 + playersAbove(query, *board, me[0][3].as<int64_t>()) + me[0][4].as<int64_t>();
+        result["me"] = {{"rank", rank}, {"score", score}};
         if (around > 0) {
-            json list = entries(query.exec_prepared("board_around", *board, call.account, score, around));
+            json list = json::array();
+            for (const auto& row : query.exec_prepared("board_around", *board, call.account, score, around)) {
+                list.push_back(json{{"rank", rankOf(row)},
+                                    {"accountId", row[2].as<std::string>()},
+                                    {"score", row[3].as<int64_t>()},
+                                    {"name", row[4].as<std::string>()}});
+            }
             // The player's own entry sits in the middle of its neighbours.
             json ordered = json::array();
             bool placed = false;
-            const json self{{"rank", me[0][1].as<int64_t>()},
-                            {"accountId", call.account},
-                            {"score", score},
-                            {"name", query.exec_prepared("me", call.account)[0][0].as<std::string>()}};
+            const json self{
+                {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][5].as<std::string>()}};
             for (const auto& entry : list) {
                 if (!placed && entry["score"].get<int64_t>() < score) {
                     ordered.push_back(self);
@@ -592,8 +646,35 @@ void Api::getLeaderboard(Call& call)
     call.reply(200, result);
 }
 
-template <class Load>
-json Api::cachedTop(int board, int top, Load load)
+int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t bucket)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const Counts> counts;
+    {
+        std::lock_guard lock(m_TopMutex);
+        auto& cached = m_Counts[board];
+        if (cached.second != nullptr && now - cached.first < std::chrono::seconds(1)) {
+            counts = cached.second;
+        }
+    }
+    if (counts == nullptr) {
+        auto fresh = std::make_shared<Counts>();
+        int64_t sum = 0;
+        for (const auto& row : query.exec_prepared("board_counts", board)) {
+            sum += row[1].as<int64_t>();
+            fresh->emplace_back(row[0].as<int64_t>(), sum);
+        }
+        counts = fresh;
+        std::lock_guard lock(m_TopMutex);
+        m_Counts[board] = {now, counts};
+    }
+    // Buckets best first, each with the players in it and every better one.
+    const auto above = std::partition_point(counts->begin(), counts->end(),
+                                            [bucket](const auto& entry) { return entry.first > bucket; });
+    return above == counts->begin() ? 0 : std::prev(above)->second;
+}
+
+template <class Load> json Api::cachedTop(int board, int top, Load load)
 {
     // Every player asks for the same top: one query a second serves them all.
     const auto now = std::chrono::steady_clock::now();
@@ -776,7 +857,8 @@ void Api::postEvents(Call& call)
                 throw ApiError{400, "params must be an object of at most 16 entries"};
             }
             for (const auto& [key, param] : params->items()) {
-                if (!validKey(key, 64) || !(param.is_number() || (param.is_string() && param.get_ref<const std::string&>().size() <= 128))) {
+                if (!validKey(key, 64) ||
+                    !(param.is_number() || (param.is_string() && param.get_ref<const std::string&>().size() <= 128))) {
                     throw ApiError{400, "params hold numbers and short texts"};
                 }
                 if (key == "value" && param.is_number()) {

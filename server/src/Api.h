@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <string>
@@ -67,8 +68,9 @@ private:
     void getReport(Call& call);
 
     std::string authenticate(const httplib::Request& request);
-    template <class Load>
-    nlohmann::json cachedTop(int board, int top, Load load);
+    template <class Load> nlohmann::json cachedTop(int board, int top, Load load);
+    // The players in the score buckets above `bucket`, from counts at most a second old.
+    int64_t playersAbove(pqxx::transaction_base& query, int board, int64_t bucket);
 
     Pool& m_Pool;
     Catalog m_Catalog;
@@ -80,6 +82,8 @@ private:
     RateLimiter m_JoinFailures; // every address together
     std::mutex m_TopMutex;
     std::map<int, std::pair<std::chrono::steady_clock::time_point, nlohmann::json>> m_TopCache;
+    using Counts = std::vector<std::pair<int64_t, int64_t>>; // bucket, players in it and above, best first
+    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const Counts>>> m_Counts;
 };
 
 } // namespace server

@@ -98,4 +98,11 @@ void migrate(pqxx::connection& connection)
     }
 }
 
+void houseKeep(pqxx::connection& connection)
+{
+    pqxx::nontransaction query(connection);
+    query.exec("DELETE FROM applied_requests WHERE applied_at < now() - interval '30 days'");
+    query.exec("DELETE FROM join_codes WHERE expires_at < now()");
+}
+
 } // namespace server

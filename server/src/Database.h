@@ -65,4 +65,8 @@ private:
 // transaction, under a lock so servers starting together do not race.
 void migrate(pqxx::connection& connection);
 
+// Forgets what no request can need again: request ids older than 30 days and
+// expired join codes.
+void houseKeep(pqxx::connection& connection);
+
 } // namespace server

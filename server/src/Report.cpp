@@ -33,7 +33,8 @@ std::string barChart(const std::string& title, const std::vector<std::string>& s
     const int width = std::max(300, static_cast<int>(bars.size()) * group + 60);
     std::string svg = "<h2>" + htmlEscape(title) + "</h2><p>";
     for (std::size_t s = 0; s < series.size(); ++s) {
-        svg += "<span style=\"color:" + std::string(colours[s % 3]) + "\">&#9632; " + htmlEscape(series[s]) + "</span> ";
+        svg +=
+            "<span style=\"color:" + std::string(colours[s % 3]) + "\">&#9632; " + htmlEscape(series[s]) + "</span> ";
     }
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "max %.0f</p><svg width=\"%d\" height=\"%d\" role=\"img\">", top, width,
@@ -102,8 +103,8 @@ std::string renderReport(pqxx::connection& connection)
     std::vector<Bar> stageBars;
     for (int stage = FirstStage; stage <= LastStage; ++stage) {
         const auto it = stages.find(stage);
-        stageBars.push_back({std::to_string(stage), {it == stages.end() ? 0 : it->second.first,
-                                                     it == stages.end() ? 0 : it->second.second}});
+        stageBars.push_back({std::to_string(stage),
+                             {it == stages.end() ? 0 : it->second.first, it == stages.end() ? 0 : it->second.second}});
     }
     html += barChart("Attempts and wins per stage", {"attempts", "wins"}, stageBars);
 

@@ -2,9 +2,9 @@
 
 #include <sodium.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 #include <stdexcept>
 #include <vector>
 
@@ -150,9 +150,10 @@ std::string checkDisplayName(std::string_view name)
     char32_t previous = 0;
     for (const char32_t cp : cps) {
         const bool punctuation = cp == U' ' || cp == U'-' || cp == U'_' || cp == U'.';
-        const bool letter = locale != static_cast<locale_t>(nullptr) && cp > 0x7F
-                                ? iswalnum_l(static_cast<wint_t>(cp), locale) != 0
-                                : ((cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z') || (cp >= U'0' && cp <= U'9'));
+        const bool letter =
+            locale != static_cast<locale_t>(nullptr) && cp > 0x7F
+                ? iswalnum_l(static_cast<wint_t>(cp), locale) != 0
+                : ((cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z') || (cp >= U'0' && cp <= U'9'));
         if (!punctuation && !letter) {
             return "name may hold letters, digits, spaces and -_. only";
         }

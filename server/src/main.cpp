@@ -5,10 +5,14 @@
 
 #include <httplib.h>
 
-#include <csignal>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -151,9 +155,13 @@ int main(int argc, char** argv)
         api.install(http);
         // The library listens with a backlog of 5, which refuses a burst of
         // new players; the socket is kept to listen again with a real one.
+        // Accepted sockets inherit TCP_NODELAY: without it a response's head
+        // and body meet Nagle's algorithm and the client's delayed ACK (40 ms).
         int listener = -1;
         http.set_socket_options([&listener](int sock) {
             httplib::default_socket_options(sock);
+            const int on = 1;
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             listener = sock;
         });
 
@@ -170,10 +178,31 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "stopping: finishing the requests in flight\n");
             http.stop();
         });
+        // Housekeeping at start and every hour, on a connection of its own.
+        std::mutex keeperMutex;
+        std::condition_variable keeperWake;
+        bool stopping = false;
+        std::thread keeper([&] {
+            std::unique_lock lock(keeperMutex);
+            do {
+                try {
+                    pqxx::connection connection(database);
+                    server::houseKeep(connection);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "housekeeping failed: %s\n", error.what());
+                }
+            } while (!keeperWake.wait_for(lock, std::chrono::hours(1), [&] { return stopping; }));
+        });
         std::printf("listening on http://%s:%d\n", host.c_str(), bound);
         std::fflush(stdout);
+        // This returns once the workers have finished their requests.
         http.listen_after_bind();
-        // listen_after_bind returns once the workers have finished.
+        {
+            std::lock_guard lock(keeperMutex);
+            stopping = true;
+        }
+        keeperWake.notify_one();
+        keeper.join();
         if (waiter.joinable()) {
             pthread_kill(waiter.native_handle(), SIGTERM);
             waiter.join();

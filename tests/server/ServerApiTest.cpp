@@ -17,9 +17,9 @@ class ServerApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<ServerProcess>(Postgres::shared().conninfo("kestomar"),
-                                                 std::vector<std::string>{"--address-rate", "0", "--allow-origin",
-                                                                          "http://127.0.0.1:8000"});
+        server = std::make_unique<ServerProcess>(
+            Postgres::shared().conninfo("kestomar"),
+            std::vector<std::string>{"--address-rate", "0", "--allow-origin", "http://127.0.0.1:8000"});
     }
     static void TearDownTestSuite() { server.reset(); }
 
@@ -53,9 +53,15 @@ TEST_F(ServerApi, TokensThatAreAbsentForgedOrMalformedAreRefused)
     const std::string id = token.substr(0, token.find('.'));
     std::string flipped = token;
     flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
-    const std::vector<std::string> forged = {"nonsense", flipped, id + ".", "." + token,
-                                             "99999999." + token.substr(token.find('.') + 1), "1' OR '1'='1.x",
-                                             std::string(5000, '7') + ".x", "", "-1.abc"};
+    const std::vector<std::string> forged = {"nonsense",
+                                             flipped,
+                                             id + ".",
+                                             "." + token,
+                                             "99999999." + token.substr(token.find('.') + 1),
+                                             "1' OR '1'='1.x",
+                                             std::string(5000, '7') + ".x",
+                                             "",
+                                             "-1.abc"};
     for (const std::string& bad : forged) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(api().call("GET", "/v1/me", "", bad).status, 401);
@@ -128,10 +134,9 @@ TEST_F(ServerApi, ResultsAreRangeCheckedAndTheBestPerStageAndSpeedIsKept)
         const char* field;
         json value;
     };
-    const Case bad[] = {{"stage", 0},        {"stage", 28},      {"stage", "3"},     {"speed", "3x"},
-                        {"speed", 1},        {"stars", 4},       {"stars", -1},      {"won", "yes"},
-                        {"timeMs", -5},      {"score", 1.5},     {"coins", nullptr}, {"timeMs", 1e30},
-                        {"stage", 1e300}};
+    const Case bad[] = {{"stage", 0},       {"stage", 28},    {"stage", "3"},  {"speed", "3x"}, {"speed", 1},
+                        {"stars", 4},       {"stars", -1},    {"won", "yes"},  {"timeMs", -5},  {"score", 1.5},
+                        {"coins", nullptr}, {"timeMs", 1e30}, {"stage", 1e300}};
     for (const auto& c : bad) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.value.dump());
         json body = result(1, "1x", true, 3);
@@ -188,12 +193,17 @@ TEST_F(ServerApi, LeaderboardsRankPlayersWithNamesAndNeighbours)
         players.push_back(caller.signIn());
         caller.call("PUT", "/v1/me/name", json{{"name", "P" + std::to_string(i)}}, players.back().second);
         for (int s = 0; s < stars[i]; ++s) {
-            caller.call("POST", "/v1/results", result(1 + s / 3, s % 3 == 0 ? "1x" : s % 3 == 1 ? "2x" : "slow", true, 1),
+            caller.call("POST", "/v1/results",
+                        result(1 + s / 3,
+                               s % 3 == 0   ? "1x"
+                               : s % 3 == 1 ? "2x"
+                                            : "slow",
+                               true, 1),
                         players.back().second);
         }
     }
-    const Reply board = caller.call("GET", std::string("/v1/leaderboards/") + StarsBoard + "?top=4&around=1", "",
-                                    players[5].second);
+    const Reply board =
+        caller.call("GET", std::string("/v1/leaderboards/") + StarsBoard + "?top=4&around=1", "", players[5].second);
     ASSERT_EQ(board.status, 200) << board.text;
     ASSERT_EQ(board.body["top"].size(), 4u);
     const std::vector<std::string> names = {"P2", "P0", "P5"};
@@ -228,8 +238,9 @@ TEST_F(ServerApi, RankQueriesUseTheIndexNotATableScan)
 {
     auto connection = database();
     pqxx::work query(connection);
-    const std::string me = "SELECT score, (SELECT count(*) FROM board_scores o WHERE o.board = 0 AND o.score > m.score) "
-                           "FROM board_scores m WHERE m.board = 0 AND m.account_id = gen_random_uuid()";
+    const std::string me =
+        "SELECT score, (SELECT count(*) FROM board_scores o WHERE o.board = 0 AND o.score > m.score) "
+        "FROM board_scores m WHERE m.board = 0 AND m.account_id = gen_random_uuid()";
     const std::string top = "SELECT account_id, score FROM board_scores WHERE board = 0 "
                             "ORDER BY score DESC, account_id DESC LIMIT 10";
     // A small table is scanned because that is cheaper; this asks whether the
@@ -248,7 +259,7 @@ TEST_F(ServerApi, RankQueriesUseTheIndexNotATableScan)
 
 TEST_F(ServerApi, AchievementsUnlockRevealAndIncrementIdempotently)
 {
-    const auto [account, token] = api().signIn();
+    const std::string token = api().signIn().second; // a plain name, for the lambdas below
     const Reply list = api().call("GET", "/v1/achievements", "", token);
     ASSERT_EQ(list.status, 200);
     ASSERT_EQ(list.body["achievements"].size(), 46u);
@@ -260,7 +271,8 @@ TEST_F(ServerApi, AchievementsUnlockRevealAndIncrementIdempotently)
     EXPECT_EQ(api().call("POST", kills + "/increment", step, token).body["steps"], 200); // the same request again
     api().call("POST", kills + "/increment", json{{"steps", 200}, {"requestId", "r-2"}}, token);
     const Reply done = api().call("POST", kills + "/increment", json{{"steps", 200}, {"requestId", "r-3"}}, token);
-    EXPECT_EQ(done.body, (json{{"id", "CgkIq4Ds9L8eEAIQJg"}, {"state", "unlocked"}, {"steps", 500}, {"totalSteps", 500}}));
+    EXPECT_EQ(done.body,
+              (json{{"id", "CgkIq4Ds9L8eEAIQJg"}, {"state", "unlocked"}, {"steps", 500}, {"totalSteps", 500}}));
 
     const std::string credits = "/v1/achievements/CgkIq4Ds9L8eEAIQLg";
     for (int i = 0; i < 2; ++i) {
@@ -291,11 +303,14 @@ TEST_F(ServerApi, AchievementsUnlockRevealAndIncrementIdempotently)
 
 TEST_F(ServerApi, ProgressMergesAcrossDevicesWithoutLosingOrDuplicatingCoins)
 {
-    const auto [account, token] = api().signIn();
+    const std::string token = api().signIn().second; // a plain name, for the lambdas below
     const auto upload = [&](const char* device, const char* id, json values, int earned, int spent) {
         return api().call("PUT", "/v1/progress",
-                          json{{"deviceId", device}, {"uploadId", id}, {"values", values},
-                               {"coinsEarned", earned}, {"coinsSpent", spent}},
+                          json{{"deviceId", device},
+                               {"uploadId", id},
+                               {"values", values},
+                               {"coinsEarned", earned},
+                               {"coinsSpent", spent}},
                           token);
     };
     ASSERT_EQ(upload("phone", "u1", {{"stars_3", 2}, {"unlock_4", false}, {"kills", 100}}, 50, 10).status, 200);
@@ -314,19 +329,22 @@ TEST_F(ServerApi, ProgressMergesAcrossDevicesWithoutLosingOrDuplicatingCoins)
 
     // Settings stay per device.
     api().call("PUT", "/v1/progress",
-               json{{"deviceId", "phone"}, {"uploadId", "s1"}, {"values", json::object()}, {"coinsEarned", 0},
-                    {"coinsSpent", 0}, {"settings", {{"music", 0.2}}}},
+               json{{"deviceId", "phone"},
+                    {"uploadId", "s1"},
+                    {"values", json::object()},
+                    {"coinsEarned", 0},
+                    {"coinsSpent", 0},
+                    {"settings", {{"music", 0.2}}}},
                token);
     EXPECT_EQ(api().call("GET", "/v1/progress?deviceId=phone", "", token).body["settings"], (json{{"music", 0.2}}));
     EXPECT_EQ(api().call("GET", "/v1/progress?deviceId=desk", "", token).body["settings"], json::object());
 
-    for (const json& bad : {json{{"deviceId", "d"}, {"uploadId", "x"}, {"values", {{"k", 1}}}, {"coinsEarned", -1},
-                                 {"coinsSpent", 0}},
-                            json{{"deviceId", "d"}, {"uploadId", "x"}, {"values", {{"k", {1, 2}}}}, {"coinsEarned", 0},
-                                 {"coinsSpent", 0}},
-                            json{{"deviceId", "d"}, {"values", json::object()}, {"coinsEarned", 0}, {"coinsSpent", 0}},
-                            json{{"deviceId", "d"}, {"uploadId", "x"}, {"values", 3}, {"coinsEarned", 0},
-                                 {"coinsSpent", 0}}}) {
+    for (const json& bad :
+         {json{{"deviceId", "d"}, {"uploadId", "x"}, {"values", {{"k", 1}}}, {"coinsEarned", -1}, {"coinsSpent", 0}},
+          json{
+              {"deviceId", "d"}, {"uploadId", "x"}, {"values", {{"k", {1, 2}}}}, {"coinsEarned", 0}, {"coinsSpent", 0}},
+          json{{"deviceId", "d"}, {"values", json::object()}, {"coinsEarned", 0}, {"coinsSpent", 0}},
+          json{{"deviceId", "d"}, {"uploadId", "x"}, {"values", 3}, {"coinsEarned", 0}, {"coinsSpent", 0}}}) {
         SCOPED_TRACE(bad.dump());
         EXPECT_EQ(api().call("PUT", "/v1/progress", bad, token).status, 400);
     }
@@ -371,9 +389,10 @@ TEST_F(ServerApi, DeletingAnAccountRemovesEverythingStoredForIt)
     const auto [other, otherToken] = api().signIn();
     api().call("POST", "/v1/results", result(1, "1x", true, 3), token);
     api().call("POST", "/v1/achievements/CgkIq4Ds9L8eEAIQLg/unlock", "{}", token);
-    api().call("PUT", "/v1/progress",
-               json{{"deviceId", "d"}, {"uploadId", "u"}, {"values", {{"k", 1}}}, {"coinsEarned", 5}, {"coinsSpent", 0}},
-               token);
+    api().call(
+        "PUT", "/v1/progress",
+        json{{"deviceId", "d"}, {"uploadId", "u"}, {"values", {{"k", 1}}}, {"coinsEarned", 5}, {"coinsSpent", 0}},
+        token);
     api().call("POST", "/v1/events", json{{"events", {{{"name", "pause_button_click"}}}}}, token);
     api().call("POST", "/v1/join-codes", "{}", token);
 
@@ -389,10 +408,11 @@ TEST_F(ServerApi, DeletingAnAccountRemovesEverythingStoredForIt)
                               "progress", "device_coins", "events", "applied_requests", "daily_players"}) {
         SCOPED_TRACE(table);
         const std::string column = std::string(table) == "accounts" ? "id" : "account_id";
-        EXPECT_EQ(query.exec_params("SELECT count(*) FROM " + std::string(table) + " WHERE " + column + " = $1",
-                                    account)[0][0]
-                      .as<int>(),
-                  0);
+        EXPECT_EQ(
+            query
+                .exec_params("SELECT count(*) FROM " + std::string(table) + " WHERE " + column + " = $1", account)[0][0]
+                .as<int>(),
+            0);
     }
 }
 
@@ -446,8 +466,9 @@ TEST_F(ServerApi, CorsAnswersOnlyTheConfiguredOrigins)
               std::string("http://127.0.0.1:8000"));
     const Reply other = api().call("GET", "/v1/me", "", token, {{"Origin", "http://evil.example"}});
     EXPECT_EQ(other.headers.count("Access-Control-Allow-Origin"), 0u);
-    const Reply preflight = api().call("OPTIONS", "/v1/results", "", "",
-                                       {{"Origin", "http://127.0.0.1:8000"}, {"Access-Control-Request-Method", "POST"}});
+    const Reply preflight =
+        api().call("OPTIONS", "/v1/results", "", "",
+                   {{"Origin", "http://127.0.0.1:8000"}, {"Access-Control-Request-Method", "POST"}});
     EXPECT_EQ(preflight.status, 204);
     EXPECT_NE(httplib::detail::get_header_value(preflight.headers, "Access-Control-Allow-Headers", 0, ""),
               std::string(""));

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace servertest {
 
@@ -61,8 +61,8 @@ Postgres::Postgres()
     run(asPostgresUser(PgBin + "initdb -D " + m_Folder + "/data -A trust -U kestomar >" + m_Folder +
                        "/initdb.log 2>&1"));
     // Small and quick; durability stays on, the restart tests depend on it.
-    run(asPostgresUser(PgBin + "pg_ctl -D " + m_Folder + "/data -w -t 60 -l " + m_Folder + "/log -o \"-k " +
-                       m_Folder + " -c listen_addresses='' -c max_connections=200 -c shared_buffers=64MB\" start" +
+    run(asPostgresUser(PgBin + "pg_ctl -D " + m_Folder + "/data -w -t 60 -l " + m_Folder + "/log -o \"-k " + m_Folder +
+                       " -c listen_addresses='' -c max_connections=200 -c shared_buffers=64MB\" start" +
                        " >/dev/null"));
     createDatabase("kestomar");
 }
@@ -198,7 +198,7 @@ std::pair<std::string, std::string> Caller::signIn() const
 
 json result(int stage, const char* speed, bool won, int stars, int64_t timeMs)
 {
-    return {{"stage", stage}, {"speed", speed}, {"won", won},   {"stars", stars},
+    return {{"stage", stage}, {"speed", speed},   {"won", won},  {"stars", stars},
             {"coins", 10},    {"timeMs", timeMs}, {"score", 100}};
 }
 

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
+#include <sys/types.h>
 #include <concepts>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace servertest {
@@ -64,11 +64,9 @@ public:
     Reply call(const std::string& method, const std::string& path, const std::string& body = "",
                const std::string& token = "", const httplib::Headers& headers = {}) const;
     template <class Json>
-        requires std::same_as<Json, json>
-    Reply call(const std::string& method, const std::string& path, const Json& body, const std::string& token) const
-    {
-        return call(method, path, body.dump(), token);
-    }
+    requires std::same_as<Json, json> Reply call(const std::string& method, const std::string& path, const Json& body,
+                                                 const std::string& token)
+    const { return call(method, path, body.dump(), token); }
     // A new account: {accountId, token}.
     std::pair<std::string, std::string> signIn() const;
 
