@@ -27,7 +27,7 @@ std::string awayServer()
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
-class OnlineKitTest : public DesktopServicesTest {
+class OnlineKitThreads : public DesktopServicesTest {
 protected:
     host::DesktopServicesOptions online() const
     {
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(OnlineKitTest, WithTheServerAwaySignInTimesOutAndTheScreensStayShut)
+TEST_F(OnlineKitThreads, WithTheServerAwaySignInTimesOutAndTheScreensStayShut)
 {
     ASSERT_TRUE(host::installDesktopServices(online()));
     ASSERT_TRUE(stepUntil([&] { return driver().logged("OnAuthActionFinished op:sign in"); }));
@@ -64,7 +64,7 @@ TEST_F(OnlineKitTest, WithTheServerAwaySignInTimesOutAndTheScreensStayShut)
     EXPECT_FALSE(std::filesystem::exists(m_SaveDir / "GameServices.sqlite")) << "the local stand-in stays out";
 }
 
-TEST_F(OnlineKitTest, WhatTheGameSendsWaitsInTheQueueAcrossARestart)
+TEST_F(OnlineKitThreads, WhatTheGameSendsWaitsInTheQueueAcrossARestart)
 {
     // A device that has an account: it is signed in at once and its calls queue up.
     {
