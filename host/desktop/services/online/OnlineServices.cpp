@@ -565,6 +565,7 @@ private:
             // The account is gone (deleted, or the token refused): a new one takes the queue.
             engine::logAt(engine::LogLevel::Error, "online: the server no longer knows this device's account");
             m_Store.forgetAccount();
+            m_Store.resetCoinBaseline(); // the device's coins go with it to its new account
             authorized.store(false);
             schedulePump();
             return false;
