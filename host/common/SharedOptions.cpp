@@ -64,7 +64,8 @@ OptionEntry sharedOption(const std::string& name, SharedOptions& o)
     }
     if (name == "server") {
         return {"server", "URL",
-                "game services and analytics on the Kestomar server at\nURL (http://host:port) instead of the local stand-ins",
+                "game services and analytics on the Kestomar server at\nURL (http://host:port) instead of the local "
+                "stand-ins",
                 [&o](const std::string& v, const std::string& spelled) -> std::string {
                     const bool http = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
                     if (!http || v.size() <= 8 || v.find_first_of(" \t\r\n\"\\") != std::string::npos) {
