@@ -323,6 +323,11 @@ public:
         m_Store.shiftCoinBaseline(delta);
     }
 
+    void deliverQueued()
+    {
+        pump();
+    }
+
     using Answer = std::function<void(const HttpResult&)>;
 
     // A call the player waits for (a screen, a fetch): sent now, not queued.
@@ -778,6 +783,8 @@ public:
     void fetchAchievement(const std::string& id, Kit::FetchCallback answer) override
     {
         core([id, answer](Core& c) {
+            // What is queued goes first, so that the answer knows of an unlock just made.
+            c.deliverQueued();
             c.ask("GET", "/v1/achievements",
                   [id, answer](const HttpResult& result) { answerFetch(id, answer, result); });
         });
