@@ -3,6 +3,7 @@
 #include "GameLayer.h"
 #include "Platform/Analytics.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "StartLayer.h"
 
 #include "engine/audio/Audio.h"
@@ -40,6 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationDidEnterBackground()
 {
+    Replay::RunRecorder::instance().appBackground(true);
     engine::Director* director = engine::Director::getInstance();
     if (engine::Scene* scene = director->getRunningScene()) {
         auto* game = dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayerTag));
@@ -57,6 +59,7 @@ void AppDelegate::applicationDidEnterBackground()
 
 void AppDelegate::applicationWillEnterForeground()
 {
+    Replay::RunRecorder::instance().appBackground(false);
     engine::Director* director = engine::Director::getInstance();
     director->setAnimationInterval(ForegroundInterval);
     director->startAnimation();

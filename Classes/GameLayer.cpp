@@ -16,6 +16,7 @@
 #include "Manager/TipManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "UiBuilder.h"
 #include "Util/ConstValue.h"
 
@@ -140,6 +141,7 @@ bool GameLayer::init(Stage* stage)
     }));
 
     AnalyticsEvents::screenGame();
+    Replay::RunRecorder::instance().playLayerBuilt();
     return true;
 }
 
@@ -151,6 +153,7 @@ GameLayer::~GameLayer()
             dispatcher->removeEventListener(listener);
         }
     }
+    Replay::RunRecorder::instance().playLayerGone();
     if (s_Current == this) {
         // The pooled scenery and opponents outlive the layer; they must not draw into it.
         NpcManager::getInstance()->setLayer(nullptr);

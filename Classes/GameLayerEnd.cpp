@@ -16,6 +16,7 @@
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
 
@@ -33,6 +34,7 @@
 #include "engine/ui/Button.h"
 
 #include <array>
+#include <cmath>
 
 using namespace GameLayerParts;
 
@@ -47,6 +49,11 @@ void unlock(Native::AchievementFamily family, int index = 0)
 }
 
 } // namespace
+
+uint32_t GameLayer::millisOf(float seconds)
+{
+    return seconds > 0.0f ? static_cast<uint32_t>(std::lround(static_cast<double>(seconds) * 1000.0)) : 0;
+}
 
 int GameLayer::coinsOfAttempt() const
 {
@@ -107,6 +114,8 @@ void GameLayer::gameOver()
     if (status->getPermanentDead() > 99) {
         unlock(Native::AchievementFamily::LostGames);
     }
+    Replay::RunRecorder::instance().runEnded(Replay::Outcome::Lost, 0, coinsOfAttempt(), millisOf(seconds),
+                                             static_cast<uint32_t>(StageManager::getInstance()->getMobKillCount()));
     stopGame();
     m_Valkan->lose();
     engine::Audio::getInstance().playBackgroundMusic("res/music/bgm_fail.mp3", false);
@@ -142,6 +151,9 @@ void GameLayer::gameWin()
         }
     }
     const float seconds = m_ElapsedTime;
+    // Stopping play clears the timeline and its counters.
+    const int kills = stages->getMobKillCount();
+    Replay::RunRecorder::instance().capturePlayState();
 
     m_ExitType = AfterVictory;
     stopGame();
@@ -152,6 +164,10 @@ void GameLayer::gameWin()
     const SpeedMode mode = status->getSpeedMode();
     m_NextStage = stages->unlockNextStage(m_Stage);
     const int stars = stages->updateStar(m_Stage, mode);
+    const auto survived = static_cast<uint32_t>(m_UnlimitTime);
+    Replay::RunRecorder::instance().runEnded(Replay::Outcome::Won, stars, coinsOfAttempt(),
+                                             unlimit ? survived : millisOf(seconds),
+                                             unlimit ? survived : static_cast<uint32_t>(kills));
 
     if (unlimit) {
         const int ms = static_cast<int>(m_UnlimitTime);
@@ -233,6 +249,10 @@ void GameLayer::watchAdThenRechallenge()
 
 void GameLayer::giveUp()
 {
+    if (m_IsPlaying) {
+        Replay::RunRecorder::instance().runEnded(Replay::Outcome::GaveUp, 0, coinsOfAttempt(), millisOf(m_ElapsedTime),
+                                                 static_cast<uint32_t>(StageManager::getInstance()->getMobKillCount()));
+    }
     playEffect(ConfirmSound);
     resetCoinWhenFail();
     stopGame();
@@ -397,6 +417,7 @@ void GameLayer::reload()
     } else {
         buffs->applySpeedMode(status->getSpeedMode());
     }
+    Replay::RunRecorder::instance().stageStarting(m_Stage);
     if (unlimit) {
         stages->createUnlimitStage(m_Stage);
     } else {
@@ -444,4 +465,5 @@ void GameLayer::reload()
 
     AnalyticsEvents::challengeTimes(m_Stage->sn, status->getSpeedMode());
     AnalyticsEvents::screenGame();
+    Replay::RunRecorder::instance().playLayerBuilt();
 }

@@ -66,6 +66,15 @@ Options:
   --stage N              open the buff page of stage N (1-27) directly
   --speed 1x|2x|slow     speed for --stage (default 1x); needs --stage
 
+Replays (every stage played is kept, the newest 20):
+  --replay-dir DIR       where replays go (default: replays/ in the save folder)
+  --replay FILE          watch a replay (input is ignored); says at its end
+                         whether the result matches the recorded one
+  --speed N              with --replay: N recorded frames a drawn one (1-64)
+  --verify FILE          replay with no window, GL or audio; print the result;
+                         exit 0 when it matches the file's, 1 when not, 2 for
+                         a file this build cannot play
+
 Running without a display:
   --headless             no window: an offscreen surface, fixed 1/60 s steps
   --frames N             headless: stop after N frames (1-100000000); with
@@ -96,6 +105,7 @@ ParseResult parseOptions(const std::vector<std::string>& args)
     Options& o = result.options;
 
     bool speedGiven = false;
+    bool speedNumber = false;
     using Handler = std::function<std::string(const std::string&)>;
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},
@@ -132,12 +142,32 @@ ParseResult parseOptions(const std::vector<std::string>& args)
          numberOption("--stage", "a stage number", 1, 27, [&](long long n) { o.stage = static_cast<int>(n); })},
         {"--speed",
          [&](const std::string& v) -> std::string {
+             if (long long n = 0; parseInt(v, 1, 64, n)) {
+                 o.replaySpeed = static_cast<int>(n);
+                 speedNumber = true;
+                 return {};
+             }
              if (!oneOf(v, {"1x", "2x", "slow"})) {
-                 return "--speed takes 1x, 2x or slow, not '" + v + "'";
+                 return "--speed takes 1x, 2x or slow (with --replay, a number from 1 to 64), not '" + v + "'";
              }
              o.speed = v;
              speedGiven = true;
              return {};
+         }},
+        {"--replay-dir",
+         [&](const std::string& v) -> std::string {
+             o.replayDir = v;
+             return v.empty() ? "--replay-dir needs a folder" : "";
+         }},
+        {"--replay",
+         [&](const std::string& v) -> std::string {
+             o.replayFile = v;
+             return v.empty() ? "--replay needs a file" : "";
+         }},
+        {"--verify",
+         [&](const std::string& v) -> std::string {
+             o.verifyFile = v;
+             return v.empty() ? "--verify needs a file" : "";
          }},
         {"--frames",
          numberOption("--frames", "a number", 1, 100000000, [&](long long n) { o.frames = static_cast<int>(n); })},
@@ -234,8 +264,13 @@ ParseResult parseOptions(const std::vector<std::string>& args)
         result.error = "--autoplay and --monkey cannot run together";
     } else if (o.monkey > 0 && o.frames > 0) {
         result.error = "--monkey N runs N events; --frames does not apply to it";
+    } else if (speedNumber && o.replayFile.empty()) {
+        result.error = "--speed N is the playback speed of --replay FILE; give --replay too";
     } else if (speedGiven && o.stage == 0) {
         result.error = "--speed chooses the speed of --stage N; give --stage too";
+    } else if ((!o.replayFile.empty() || !o.verifyFile.empty()) &&
+               (o.stage != 0 || o.autoplay || o.monkey > 0 || (!o.replayFile.empty() && !o.verifyFile.empty()))) {
+        result.error = "--replay and --verify each run alone (not with --stage, --autoplay, --monkey or each other)";
     }
     return result;
 }
