@@ -136,7 +136,10 @@ void ReplayPlayer::stepFrame()
             break;
         }
     }
-    director->mainLoop(frame.dt);
+    // A run that ended on input between frames ends here, as it did.
+    if (RunRecorder::instance().replayedResult().outcome == Outcome::Unfinished) {
+        director->mainLoop(frame.dt);
+    }
 }
 
 bool ReplayPlayer::finished() const

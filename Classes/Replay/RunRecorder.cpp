@@ -161,13 +161,19 @@ uint64_t RunRecorder::digestPlayState()
     h = mix(h, static_cast<uint64_t>(stages->getAttackCount()));
     h = mix(h, static_cast<uint64_t>(stages->getMobKillCount()));
     h = mix(h, std::bit_cast<uint32_t>(stages->getTimelineClock()));
+    h = mix(h, engine::peekRandom32());
+    // The opponents on the road, in any order: a retried stage reuses a
+    // pool whose order a fresh one does not have.
+    uint64_t opponents = 0;
     for (const Npc* npc : NpcManager::getInstance()->getNpcs()) {
-        h = mix(h, npc->isAlive() ? 1 : 0);
-        h = mix(h, static_cast<uint64_t>(npc->getHp()));
-        h = mix(h, std::bit_cast<uint32_t>(npc->getPositionX()));
-        h = mix(h, std::bit_cast<uint32_t>(npc->getPositionY()));
+        if (npc->isAlive()) {
+            uint64_t one = mix(0xcbf29ce484222325ULL, static_cast<uint64_t>(npc->getHp()));
+            one = mix(one, std::bit_cast<uint32_t>(npc->getPositionX()));
+            one = mix(one, std::bit_cast<uint32_t>(npc->getPositionY()));
+            opponents += one;
+        }
     }
-    return h;
+    return mix(h, opponents);
 }
 
 void RunRecorder::capturePlayState()
@@ -199,7 +205,11 @@ void RunRecorder::runEnded(Outcome outcome, int stars, int coins, uint32_t timeM
     m_Armed = false;
     m_Counting = false;
     m_File.result = result;
-    // Input after the last frame changed nothing.
+    // The input that ended the run between two frames (a button let go) is
+    // played before a last frame that is never stepped.
+    if (!m_Pending.empty()) {
+        m_File.frames.push_back(Frame{0.0f, std::move(m_Pending)});
+    }
     m_Pending.clear();
     RunRecord record;
     record.stage = m_File.stage;
