@@ -1,6 +1,5 @@
 #include "Replay/ReplayFile.h"
 
-#include <bit>
 #include <cstring>
 
 namespace Replay {
@@ -23,7 +22,7 @@ public:
     void u16(uint16_t v) { fixed(v, 2); }
     void u32(uint32_t v) { fixed(v, 4); }
     void u64(uint64_t v) { fixed(v, 8); }
-    void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+    void f32(float v) { u32(floatBits(v)); }
     void varint(uint32_t v)
     {
         while (v >= 0x80) {
@@ -66,7 +65,7 @@ public:
     uint16_t u16() { return static_cast<uint16_t>(fixed(2)); }
     uint32_t u32() { return static_cast<uint32_t>(fixed(4)); }
     uint64_t u64() { return fixed(8); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return bitsFloat(u32()); }
     uint32_t varint()
     {
         uint32_t v = 0;
@@ -113,6 +112,20 @@ bool isTouch(EventKind kind)
 
 } // namespace
 
+uint32_t floatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float bitsFloat(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 const char* outcomeName(Outcome outcome)
 {
     switch (outcome) {
@@ -158,7 +171,7 @@ std::string encode(const File& file)
     bool first = true;
     uint32_t plain = 0;
     for (const Frame& frame : file.frames) {
-        const bool newStep = first || std::bit_cast<uint32_t>(frame.dt) != std::bit_cast<uint32_t>(step);
+        const bool newStep = first || floatBits(frame.dt) != floatBits(step);
         if (!newStep && frame.events.empty()) {
             ++plain;
             continue;

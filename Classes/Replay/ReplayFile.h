@@ -28,7 +28,8 @@ constexpr uint8_t EventKindCount = 8;
 // Delivered before the frame it belongs to. Positions in design units.
 struct Event {
     EventKind kind = EventKind::TouchBegan;
-    uint8_t id = 0; // touch id, or key code
+    // Touch id, key code, or for Background whether the trip paused play.
+    uint8_t id = 0;
     float x = 0.0f;
     float y = 0.0f;
 
@@ -90,5 +91,9 @@ std::string encode(const File& file);
 std::optional<File> decode(std::string_view bytes, std::string& error);
 
 const char* outcomeName(Outcome outcome);
+
+// A float's bits and back (std::bit_cast is missing from the web's library).
+uint32_t floatBits(float value);
+float bitsFloat(uint32_t bits);
 
 } // namespace Replay

@@ -129,7 +129,7 @@ void ReplayPlayer::stepFrame()
             director->handleKeyReleased(static_cast<engine::KeyCode>(e.id));
             break;
         case EventKind::Background:
-            m_App->applicationDidEnterBackground();
+            m_App->replayBackground(e.id != 0);
             break;
         case EventKind::Foreground:
             m_App->applicationWillEnterForeground();

@@ -13,7 +13,6 @@
 #include "engine/io/UserDefault.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -144,9 +143,10 @@ void RunRecorder::keyDelivered(engine::KeyCode key, bool released)
     addEvent(Event{released ? EventKind::KeyReleased : EventKind::KeyPressed, static_cast<uint8_t>(key), 0, 0});
 }
 
-void RunRecorder::appBackground(bool background)
+void RunRecorder::appBackground(bool background, bool pausesPlay)
 {
-    addEvent(Event{background ? EventKind::Background : EventKind::Foreground, 0, 0, 0});
+    addEvent(
+        Event{background ? EventKind::Background : EventKind::Foreground, pausesPlay ? uint8_t{1} : uint8_t{0}, 0, 0});
 }
 
 uint64_t RunRecorder::digestPlayState()
@@ -160,7 +160,7 @@ uint64_t RunRecorder::digestPlayState()
     h = mix(h, static_cast<uint64_t>(status->getCoin()));
     h = mix(h, static_cast<uint64_t>(stages->getAttackCount()));
     h = mix(h, static_cast<uint64_t>(stages->getMobKillCount()));
-    h = mix(h, std::bit_cast<uint32_t>(stages->getTimelineClock()));
+    h = mix(h, floatBits(stages->getTimelineClock()));
     h = mix(h, engine::peekRandom32());
     // The opponents on the road, in any order: a retried stage reuses a
     // pool whose order a fresh one does not have.
@@ -168,8 +168,8 @@ uint64_t RunRecorder::digestPlayState()
     for (const Npc* npc : NpcManager::getInstance()->getNpcs()) {
         if (npc->isAlive()) {
             uint64_t one = mix(0xcbf29ce484222325ULL, static_cast<uint64_t>(npc->getHp()));
-            one = mix(one, std::bit_cast<uint32_t>(npc->getPositionX()));
-            one = mix(one, std::bit_cast<uint32_t>(npc->getPositionY()));
+            one = mix(one, floatBits(npc->getPositionX()));
+            one = mix(one, floatBits(npc->getPositionY()));
             opponents += one;
         }
     }

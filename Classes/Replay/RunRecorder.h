@@ -55,7 +55,8 @@ public:
     // Takes the play state for the coming runEnded, before stopping play clears it.
     void capturePlayState();
     // The app left for the background or came back (recorded as input).
-    void appBackground(bool background);
+    // `pausesPlay`: the trip paused the play layer.
+    void appBackground(bool background, bool pausesPlay = false);
     // The play layer went without an end (the program quit mid-stage): nothing is kept.
     void playLayerGone();
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -82,7 +81,7 @@ TEST(ReplayFile, DamagedOrForeignBytesAreRefusedWithAReason)
     const size_t resultAt = header;
     const size_t firstFlagsAt = header + 1 + 1 + 4 + 4 + 4 + 4 + 8 + 4 + 1;
     std::string nanStep = good;
-    const uint32_t nan = std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN());
+    const uint32_t nan = Replay::floatBits(std::numeric_limits<float>::quiet_NaN());
     for (size_t i = 0; i < 4; ++i) {
         nanStep[firstFlagsAt + 1 + i] = static_cast<char>(nan >> (8 * i));
     }
