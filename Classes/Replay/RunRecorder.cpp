@@ -256,6 +256,7 @@ void RunRecorder::keep(const File& file, RunRecord& record)
     }
     record.path = path.string();
     std::vector<fs::path> kept;
+
     for (const auto& entry : fs::directory_iterator(m_Folder, ec)) {
         if (entry.path().extension() == ".ksr" && entry.path().filename().string().starts_with("run-")) {
             kept.push_back(entry.path());
@@ -264,6 +265,9 @@ void RunRecorder::keep(const File& file, RunRecord& record)
     std::sort(kept.begin(), kept.end());
     for (size_t i = 0; i + m_Keep < kept.size(); ++i) {
         fs::remove(kept[i], ec);
+    }
+    if (m_KeptHook) {
+        m_KeptHook(record.path);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // Files go to `folder` (made when needed), the newest `keep` kept; an empty folder keeps none.
     void setFolder(const std::string& folder, size_t keep);
     const std::string& getFolder() const { return m_Folder; }
+    // Called with the path of each file kept (the page copies its saves on then).
+    void setKeptHook(std::function<void(const std::string&)> hook) { m_KeptHook = std::move(hook); }
     static constexpr size_t DefaultKeep = 20;
 
     // --- Hooks in the game ---
@@ -84,6 +86,7 @@ private:
 
     std::string m_GameVersion;
     std::string m_Folder;
+    std::function<void(const std::string&)> m_KeptHook;
     size_t m_Keep = DefaultKeep;
     // A run between stageStarting and runEnded.
     bool m_Armed = false;

@@ -7,12 +7,14 @@
 #include "Autoplay.h"
 #include "Autoplayer.h"
 #include "DesktopServices.h"
+#include "GameSingletons.h"
 #include "Manager/Stage.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
 #include "Screen.h"
 #include "WebOptions.h"
+#include "WebReplay.h"
 #include "Worker.h"
 
 #include "engine/audio/Audio.h"
@@ -148,6 +150,10 @@ void frame()
         return;
     }
     host.lastFrame = now;
+    if (webreplay::stepWatching(elapsed)) {
+        ++host.frames;
+        return;
+    }
     host.window->pollEvents();
     if (host.player && !host.playerStatus) {
         for (int i = 0; i < host.options.autoplaySpeed && !host.playerStatus; ++i) {
@@ -247,6 +253,24 @@ bool start(Host& host)
         return false;
     }
     launch(host);
+    webreplay::HostHooks replays;
+    replays.app = &host.app;
+    replays.attachRenderer = [&host] {
+        engine::Director::getInstance()->setRenderer(host.renderer.get(), &engine::Renderer::drawSceneFrame);
+        host.window->updateViewMapping();
+    };
+    replays.restart = [&host] {
+        if (!engine::UserDefault::getInstance().openFolder(SaveFolder)) {
+            std::fprintf(stderr, "kestomar: cannot open the save store again after a replay\n");
+        }
+        host.player.reset();
+        engine::Director::destroyInstance();
+        GameSingletons::destroyAll();
+        launch(host);
+    };
+    replays.syncSaves = [] { pageSyncSaves(); };
+    replays.notice = [](const std::string& text) { pageNotice(text.c_str()); };
+    webreplay::install(KESTOMAR_VERSION, replays);
 
     if (host.options.autoplay) {
         autoplay::AutoplayOptions play;

@@ -23,6 +23,8 @@
   const query = new URLSearchParams(location.search);
   const args = [];
   for (const [key, value] of query) {
+    // Options the page's own scripts read (replays.js).
+    if ((window.kestomarPageOptions || []).includes(key)) continue;
     args.push('--' + key);
     if (value !== '') args.push(value);
   }
