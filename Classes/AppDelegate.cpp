@@ -27,7 +27,6 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setAnimationInterval(ForegroundInterval);
     director->setDesignResolutionSize(640.0f, 1136.0f, engine::ResolutionPolicy::ShowAll);
 
-    engine::log("Initializing Firebase for Android.");
     Analytics::initialize();
 
     engine::UserDefault& store = engine::UserDefault::getInstance();

@@ -272,7 +272,8 @@ void BuffInfoBoard::selectBuff(BuffInfo* info)
         shown += "\n" + UiBuilder::text("unlock_condition") + "\n" +
                  formatCount(UiBuilder::text("current_star_num"), stars) + buff->getUnlockCondition();
     } else if (buff->isAdLocked() && !info->isAdUnlocked()) {
-        shown = UiBuilder::text("ad") + "\n" + UiBuilder::text("ad_text") + "\n" + UiBuilder::text("unlock_condition");
+        // The watch button below is the way to unlock: a "To unlock:" line above it would lead nowhere.
+        shown = UiBuilder::text("ad") + "\n" + UiBuilder::text("ad_text");
         m_AdBuffInfo = info;
         showWatchAdButton(true);
     }

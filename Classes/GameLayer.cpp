@@ -2,6 +2,8 @@
 
 #include "Combo.h"
 #include "GameLayerParts.h"
+#include "PlayScreenLayout.h"
+#include "PlaySounds.h"
 #include "TipLayer.h"
 #include "Valkan.h"
 
@@ -20,6 +22,8 @@
 #include "UiBuilder.h"
 #include "Util/ConstValue.h"
 
+#include "Data/AreaRow.h"
+#include "Data/OpponentSheets.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Fade.h"
 #include "engine/actions/Instant.h"
@@ -45,15 +49,6 @@ using namespace GameLayerParts;
 
 namespace {
 
-constexpr std::array<const char*, 22> NpcSheets = {
-    "res/npc/m0_villager1.plist", "res/npc/m1_deebay1.plist",    "res/npc/m1_deebay2.plist", "res/npc/m1_deebay3.plist",
-    "res/npc/m2_shape1.plist",    "res/npc/m3_ghost1.plist",     "res/npc/m3_ghost2.plist",  "res/npc/m3_ghost3.plist",
-    "res/npc/m4_shadow1.plist",   "res/npc/m4_shadow2.plist",    "res/npc/m5_jump1.plist",   "res/npc/m5_jump2.plist",
-    "res/npc/m5_jump3.plist",     "res/npc/m6_fire1.plist",      "res/npc/m6_fire2.plist",   "res/npc/m6_fire3.plist",
-    "res/npc/m8_bomb1.plist",     "res/npc/m9_boss5.plist",      "res/npc/m9_giant1.plist",  "res/npc/m9_giant2.plist",
-    "res/npc/m9_giant3.plist",    "res/npc/m10_villager3.plist",
-};
-
 // Room made when the stage is built for the busiest stretch of any stage,
 // with a margin, so that play itself takes nothing from the heap.
 constexpr size_t NpcCapacity = 16;
@@ -71,7 +66,6 @@ constexpr size_t ActionBlockCapacity = 256;
 constexpr float HeroStartY = -305.0f;
 constexpr float HeroPlayY = 180.0f;
 constexpr float LifeLineY = 300.0f;
-constexpr int TipZ = 7000;
 
 // The layer the managers draw into; only it hands them back on destruction.
 GameLayer* s_Current = nullptr;
@@ -129,9 +123,10 @@ bool GameLayer::init(Stage* stage)
     m_StartCoin = StatusManager::getInstance()->getCoin();
     Native::setUnityAdsAdapterDelegate(this);
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     engine::LayerColor* opening = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
-    addChild(opening, BlackZ);
+    addChild(opening, PlayZ::Black);
     opening->runAction(engine::Sequence::create({
         engine::FadeOut::create(OpeningFade),
         engine::CallFunc::create([this, opening] {
@@ -175,7 +170,9 @@ void GameLayer::loadSheets()
     char scene[64];
     std::snprintf(scene, sizeof scene, "res/scene/area%d/scene_%d.plist", area, area);
     sheets.emplace_back(scene);
-    sheets.insert(sheets.end(), NpcSheets.begin(), NpcSheets.end());
+    for (const std::string_view stem : AuthoredData::OpponentSheetStems) {
+        sheets.push_back(AuthoredData::opponentSheetPath(stem));
+    }
     m_Sheets = engine::SpriteFrameCache::getInstance()->leaseSheets(sheets);
 }
 
@@ -197,23 +194,23 @@ void GameLayer::placeScenery()
     s_Current = this;
     NpcManager* npcs = NpcManager::getInstance();
     npcs->setLayer(this);
-    npcs->setZOrderRange(3001, 3999);
-    npcs->setZOrderBehindRoad(1001, 1999);
+    npcs->setZOrderRange(PlayZ::OnRoadFirst, PlayZ::OnRoadLast);
+    npcs->setZOrderBehindRoad(PlayZ::BehindRoadFirst, PlayZ::BehindRoadLast);
     AdornmentManager* adornments = AdornmentManager::getInstance();
     adornments->setLayer(this);
-    adornments->setZOrderRange(3301, 3999);
-    adornments->setZOrderBehindRoad(1001, 1999);
+    adornments->setZOrderRange(PlayZ::AdornmentFirst, PlayZ::OnRoadLast);
+    adornments->setZOrderBehindRoad(PlayZ::BehindRoadFirst, PlayZ::BehindRoadLast);
     adornments->createInitAdornments(1);
     DecorationManager* decorations = DecorationManager::getInstance();
     decorations->setLayer(this);
-    decorations->setZOrderRange(3001, 3300);
+    decorations->setZOrderRange(PlayZ::OnRoadFirst, PlayZ::DecorationLast);
     PillarManager* pillars = PillarManager::getInstance();
     pillars->setLayer(this);
-    pillars->setZOrderRange(3001, 3999);
-    pillars->setZOrderBehindRoad(1001, 1999);
+    pillars->setZOrderRange(PlayZ::OnRoadFirst, PlayZ::OnRoadLast);
+    pillars->setZOrderBehindRoad(PlayZ::BehindRoadFirst, PlayZ::BehindRoadLast);
     SectionManager* sections = SectionManager::getInstance();
     sections->setLayer(this);
-    sections->setZOrderRange(3001, 3999);
+    sections->setZOrderRange(PlayZ::OnRoadFirst, PlayZ::OnRoadLast);
 
     npcs->prepare(NpcCapacity);
     adornments->prepare(AdornmentCapacity);
@@ -234,38 +231,38 @@ void GameLayer::buildPicture()
 
     m_Sky = UiBuilder::frameSprite(format("area_%d_sky.png", area));
     m_Sky->setPosition(w / 2.0f, h - m_Sky->getContentSize().height / 2.0f);
-    addChild(m_Sky, 1000);
+    addChild(m_Sky, PlayZ::Sky);
 
     m_Road = UiBuilder::frameSprite(format("area_%d_road.png", area));
     m_Road->setAnchorPoint({0.5f, 0.0f});
     m_Road->setPosition(w / 2.0f, 0.0f);
-    addChild(m_Road, 2000);
+    addChild(m_Road, PlayZ::Road);
 
-    if (area != 5 && area != StageManager::SpecialAreaSn) {
+    if (AuthoredData::hasUpperRoad(area)) {
         m_UpperRoad = UiBuilder::frameSprite(format("area_%d_road_up.png", area));
         m_UpperRoad->setAnchorPoint({0.5f, 0.0f});
         m_UpperRoad->setPosition(w / 2.0f, m_Road->getBoundingBox().getMaxY());
-        addChild(m_UpperRoad, 2000);
+        addChild(m_UpperRoad, PlayZ::Road);
     }
 
     m_LifeLine = UiBuilder::frameSprite("life_line.png");
     m_LifeLine->setAnchorPoint({0.5f, 1.0f});
     m_LifeLine->setPosition(w / 2.0f, LifeLineY);
-    addChild(m_LifeLine, 3000);
+    addChild(m_LifeLine, PlayZ::LifeLine);
     m_LifeLine->runAction(engine::FadeOut::create(OpeningFade));
 
     m_Valkan = Valkan::create();
-    addChild(m_Valkan, 4000);
+    addChild(m_Valkan, PlayZ::Hero);
     walkInHero();
 
     m_Combo = Combo::create();
     m_Combo->setAnchorPoint({0.5f, 0.0f});
-    m_Combo->setPosition(w / 2.0f, 530.0f);
-    addChild(m_Combo, 4500);
+    m_Combo->setPosition(w / 2.0f, PlayLayout::ComboY);
+    addChild(m_Combo, PlayZ::Combo);
 
     m_RoadClipper = engine::ClippingNode::create(m_Road);
     m_RoadClipper->reserveChildren(ChildCapacity);
-    addChild(m_RoadClipper, 2001);
+    addChild(m_RoadClipper, PlayZ::RoadClip);
 }
 
 void GameLayer::buildHud()
@@ -275,64 +272,64 @@ void GameLayer::buildHud()
     const float h = visible.height;
 
     m_PauseButton = UiBuilder::frameButton("btn_pause.png", "btn_pause_press.png");
-    m_PauseButton->setPosition(w - 53.0f, h - 53.0f);
+    m_PauseButton->setPosition(w - PlayLayout::PauseButtonInset, h - PlayLayout::PauseButtonInset);
     m_PauseButton->setVisible(false);
     m_PauseButton->addClickEventListener([this](engine::Ref* sender) { pause(sender); });
-    addChild(m_PauseButton, 5500);
+    addChild(m_PauseButton, PlayZ::Hud);
 
     m_HudCountGroup = engine::Node::create();
     m_HudCountGroup->setPosition(0.0f, 0.0f);
-    addChild(m_HudCountGroup, 5500);
+    addChild(m_HudCountGroup, PlayZ::Hud);
 
     m_CountIcon = UiBuilder::frameSprite("icon_monster_count.png");
     m_CountIcon->setAnchorPoint({0.0f, 0.0f});
-    m_CountIcon->setPosition(24.0f, h - 87.0f);
+    m_CountIcon->setPosition(PlayLayout::CountIconX, h - PlayLayout::CountIconFromTop);
     m_CountIcon->setVisible(false);
     m_HudCountGroup->addChild(m_CountIcon);
 
     m_CountLabel = engine::Label::createWithBMFont("res/font/font_ingame.fnt", "", engine::TextHAlignment::Left);
     m_CountLabel->reserve(CountLabelCapacity);
     m_CountLabel->setAnchorPoint({0.0f, 0.0f});
-    m_CountLabel->setPosition(127.0f, h - 90.0f);
+    m_CountLabel->setPosition(PlayLayout::CountLabelX, h - PlayLayout::CountLabelFromTop);
     m_HudCountGroup->addChild(m_CountLabel);
 
     if (StageManager::getInstance()->isUnlimitStage(m_Stage)) {
         m_CountIcon->setSpriteFrame("icon_timer.png");
         m_CountIcon->setVisible(true);
         m_CountLabel->setString(formatClock(0));
-        m_CountLabel->setPosition(104.0f, h - 87.0f);
+        m_CountLabel->setPosition(PlayLayout::ClockLabelX, h - PlayLayout::ClockLabelFromTop);
     }
 
     m_LeftCannonButton = UiBuilder::frameButton("btn_bomb.png", "");
     m_LeftCannonButton->setAnchorPoint({0.0f, 0.0f});
-    m_LeftCannonButton->setPosition(5.0f, 711.0f);
+    m_LeftCannonButton->setPosition(PlayLayout::CannonButtonInset, PlayLayout::CannonButtonY);
     m_LeftCannonButton->setVisible(false);
     m_LeftCannonButton->addClickEventListener([this](engine::Ref* sender) { mapCannonFire(sender); });
-    addChild(m_LeftCannonButton, 5500);
+    addChild(m_LeftCannonButton, PlayZ::Hud);
 
     m_RightCannonButton = UiBuilder::frameButton("btn_bomb.png", "");
     m_RightCannonButton->setAnchorPoint({1.0f, 0.0f});
-    m_RightCannonButton->setPosition(w - 5.0f, 711.0f);
+    m_RightCannonButton->setPosition(w - PlayLayout::CannonButtonInset, PlayLayout::CannonButtonY);
     m_RightCannonButton->setVisible(false);
     m_RightCannonButton->addClickEventListener([this](engine::Ref* sender) { mapCannonFire(sender); });
-    addChild(m_RightCannonButton, 5500);
+    addChild(m_RightCannonButton, PlayZ::Hud);
 
     m_CannonBlast = engine::Sprite::createWithSpriteFrameName("cannon_blast.png");
     if (m_CannonBlast != nullptr) {
         m_CannonBlast->setPosition(w / 2.0f, (ConstValue::MiddleTrackBegin.y + ConstValue::MiddleTrackEnd.y) / 2.0f);
         m_CannonBlast->setVisible(false);
-        addChild(m_CannonBlast, CannonBlastZ);
+        addChild(m_CannonBlast, PlayZ::CannonBlast);
     }
 
     m_HudClipper = engine::ClippingNode::create(m_HudCountGroup);
     m_HudClipper->setInverted(true);
     m_HudClipper->setAlphaThreshold(0.5f);
-    addChild(m_HudClipper, OverlayZ);
+    addChild(m_HudClipper, PlayZ::Overlay);
 
     m_HeartNode = engine::Node::create();
     m_HeartNode->setAnchorPoint({0.5f, 0.0f});
-    m_HeartNode->setPosition(w / 2.0f, 57.0f);
-    addChild(m_HeartNode, 5000);
+    m_HeartNode->setPosition(w / 2.0f, PlayLayout::HeartsY);
+    addChild(m_HeartNode, PlayZ::Hearts);
 }
 
 void GameLayer::walkInHero()
@@ -362,7 +359,7 @@ void GameLayer::afterFadeIn()
         ready(0.0f);
         return;
     }
-    addChild(m_TipLayer, TipZ);
+    addChild(m_TipLayer, PlayZ::Tips);
     m_TipShowTime = nowMillis();
 }
 
@@ -402,7 +399,20 @@ void GameLayer::ready(float /*dt*/)
 
 void GameLayer::playBgm()
 {
-    engine::Audio::getInstance().playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    // Begun under the opening fade: play goes on with it rather than from its start.
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (m_StageMusicOn && audio.isBackgroundMusicPlaying()) {
+        return;
+    }
+    audio.playBackgroundMusic("res/music/" + m_Stage->bgmFileName, true);
+    m_StageMusicOn = true;
+}
+
+void GameLayer::startMusicAfterSting()
+{
+    // The fade and the tips before play would be silent for seconds.
+    m_StageMusicOn = false;
+    scheduleOnce([this](float) { playBgm(); }, PlaySounds::StingSeconds, "opening_music");
 }
 
 void GameLayer::clean()

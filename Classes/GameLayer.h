@@ -94,8 +94,6 @@ public:
     void onTouchEnded(engine::Touch* touch);
     void onKeyReleased(engine::KeyCode key);
     void mapCannonFire(engine::Ref* sender);
-    // In front of the opponents and the scenery, behind the hero.
-    static constexpr int CannonBlastZ = 3999;
     void pause(engine::Ref* sender);
     // Node's pause of actions and timers stays callable beside the button's.
     using engine::Layer::pause;
@@ -130,36 +128,18 @@ public:
     // From the host, on the main thread; the exit itself runs in the next frame.
     void didUnityAdsFinish(UnityAdsAdapterResult result) override;
 
-    // --- What the player sees ---
+    // --- What the game asks of it (the tests read more through GameLayerTestView) ---
     Stage* getStage() const { return m_Stage; }
-    Stage* getNextStage() const { return m_NextStage; }
-    Valkan* getValkan() const { return m_Valkan; }
     Combo* getCombo() const { return m_Combo; }
-    engine::Label* getCountLabel() const { return m_CountLabel; }
-    engine::Sprite* getCountIcon() const { return m_CountIcon; }
-    engine::Sprite* getSky() const { return m_Sky; }
     engine::Sprite* getRoad() const { return m_Road; }
-    engine::Sprite* getUpperRoad() const { return m_UpperRoad; }
-    engine::Sprite* getLifeLine() const { return m_LifeLine; }
-    engine::Node* getHeartNode() const { return m_HeartNode; }
-    const engine::Vector<engine::Sprite*>& getHearts() const { return m_Hearts; }
-    engine::Node* getHudCountGroup() const { return m_HudCountGroup; }
-    engine::ClippingNode* getRoadClipper() const { return m_RoadClipper; }
-    engine::ClippingNode* getHudClipper() const { return m_HudClipper; }
     engine::ui::Button* getPauseButton() const { return m_PauseButton; }
-    engine::ui::Button* getCannonButton(bool left) const { return left ? m_LeftCannonButton : m_RightCannonButton; }
     GameOverLayer* getGameOverLayer() const { return m_GameOverLayer; }
     VictoryLayer* getVictoryLayer() const { return m_VictoryLayer; }
     PauseLayer* getPauseLayer() const { return m_PauseLayer; }
     TipLayer* getTipLayer() const { return m_TipLayer; }
-    engine::Node* getBlackOut() const { return m_BlackOut; }
     bool isPlaying() const { return m_IsPlaying; }
     bool isPaused() const { return m_IsPaused; }
-    int32_t getExitType() const { return m_ExitType; }
-    int64_t getGaveOverTime() const { return m_GaveOverTime; }
-    int32_t getStartCoin() const { return m_StartCoin; }
     float getElapsedTime() const { return m_ElapsedTime; }
-    float getUnlimitTime() const { return m_UnlimitTime; }
     // "mm:ss.mmm" of whole milliseconds; minutes keep counting past 99.
     static std::string formatClock(int64_t ms);
 
@@ -175,6 +155,8 @@ private:
     void buildHud();
     void registerListeners();
     void walkInHero();
+    // The stage's music, once the opening sting has sounded.
+    void startMusicAfterSting();
     // The black layer at the front, fully transparent, for an advertisement or a reload.
     engine::LayerColor* addBlackOut();
     // The next screen is built after half the fade, once this one and its
@@ -217,6 +199,8 @@ private:
     engine::Sprite* m_CountIcon = nullptr;
     float m_UnlimitTime = 0.0f;
     bool m_IsPaused = false;
+    // The stage's track is playing for this attempt (it starts under the opening fade).
+    bool m_StageMusicOn = false;
     engine::Sprite* m_Sky = nullptr;
     float m_ElapsedTime = 0.0f;
     int64_t m_TipShowTime = 0;
@@ -232,4 +216,6 @@ private:
     std::vector<engine::SpriteFrameCache::SheetLease> m_Sheets;
     // Set once a scene change has been asked for: no second exit.
     bool m_Leaving = false;
+
+    friend class GameLayerTestView;
 };

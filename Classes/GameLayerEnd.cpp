@@ -3,6 +3,7 @@
 #include "EndLayer.h"
 #include "GameLayerParts.h"
 #include "GameOverLayer.h"
+#include "PlayScreenLayout.h"
 #include "StageListLayer.h"
 #include "Valkan.h"
 #include "VictoryLayer.h"
@@ -104,19 +105,21 @@ void GameLayer::gameOver()
     StatusManager* status = StatusManager::getInstance();
     if (StageManager::getInstance()->isUnlimitStage(m_Stage)) {
         status->incrementPermanentChallengeUnlimit();
-        if (status->getPermanentChallengeUnlimit() > 9) {
+        if (status->getPermanentChallengeUnlimit() > PlayAchievements::UnlimitedGamesPast) {
             unlock(Native::AchievementFamily::UnlimitedGames);
         }
         gameWin();
         return;
     }
     status->incrementPermanentDead();
-    if (status->getPermanentDead() > 99) {
+    if (status->getPermanentDead() > PlayAchievements::LostGamesPast) {
         unlock(Native::AchievementFamily::LostGames);
     }
     Replay::RunRecorder::instance().runEnded(Replay::Outcome::Lost, 0, coinsOfAttempt(), millisOf(seconds),
                                              static_cast<uint32_t>(StageManager::getInstance()->getMobKillCount()));
     stopGame();
+    // The blow that ended play came within a frame step, after the count was last shown.
+    m_CountLabel->setString(format("%d", monstersLeft));
     m_Valkan->lose();
     engine::Audio::getInstance().playBackgroundMusic("res/music/bgm_fail.mp3", false);
 
@@ -186,7 +189,7 @@ void GameLayer::gameWin()
         m_VictoryLayer = VictoryLayer::createNormalVictory(stars, coinsOfAttempt());
     }
     if (m_VictoryLayer != nullptr) {
-        addChild(m_VictoryLayer, OverlayZ);
+        addChild(m_VictoryLayer, PlayZ::Overlay);
     }
     unlockAfterWin(stars);
 
@@ -296,7 +299,7 @@ engine::LayerColor* GameLayer::addBlackOut()
 {
     engine::LayerColor* black = engine::LayerColor::create(engine::Color4B{0, 0, 0, 255});
     black->setOpacity(0);
-    addChild(black, BlackZ);
+    addChild(black, PlayZ::Black);
     return black;
 }
 
@@ -439,6 +442,7 @@ void GameLayer::reload()
     m_StartCoin = status->getCoin();
     engine::Audio::getInstance().stopBackgroundMusic();
     playEffect(StageStartSound);
+    startMusicAfterSting();
 
     m_Valkan->stand();
     walkInHero();

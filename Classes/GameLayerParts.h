@@ -11,9 +11,6 @@
 // What the play layer's set-up, play loop and stage end share.
 namespace GameLayerParts {
 
-constexpr int OverlayZ = 6000;
-constexpr int BlackZ = 8000;
-
 inline std::string format(const char* pattern, int value)
 {
     char buffer[128];

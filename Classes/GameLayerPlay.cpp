@@ -3,6 +3,8 @@
 #include "Combo.h"
 #include "GameLayerParts.h"
 #include "PauseLayer.h"
+#include "PlayScreenLayout.h"
+#include "PlaySounds.h"
 #include "Valkan.h"
 
 #include "Buff/Buff.h"
@@ -30,7 +32,6 @@ using namespace GameLayerParts;
 namespace {
 
 // The pause overlay must stay visible and touchable over the tips and the fades.
-constexpr int PauseOverTipsZ = 8500;
 
 } // namespace
 
@@ -117,6 +118,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
     }
     playEffect(SwordSound);
     StageManager::getInstance()->addAttackCount();
+    PlaySounds::beginAttack();
     if (end.x < engine::Director::getInstance()->getVisibleSize().width / 2.0f) {
         m_Valkan->attack(true);
         npcs->attackLeft();
@@ -124,6 +126,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch)
         m_Valkan->attack(false);
         npcs->attackRight();
     }
+    PlaySounds::endAttack();
 }
 
 void GameLayer::onKeyReleased(engine::KeyCode key)
@@ -204,17 +207,20 @@ void GameLayer::showPauseLayer()
 
 void GameLayer::halt(bool withSound)
 {
+    // The overlay first: paused without it, nothing on screen could resume.
+    PauseLayer* overlay = PauseLayer::create(this);
+    if (overlay == nullptr) {
+        engine::log("pause: the overlay could not be made; play goes on");
+        return;
+    }
     if (withSound) {
         playEffect(ConfirmSound);
     }
     engine::Audio::getInstance().pauseBackgroundMusic();
     engine::Director::getInstance()->pause();
     m_IsPaused = true;
-    m_PauseLayer = PauseLayer::create(this);
-    if (m_PauseLayer == nullptr) {
-        return;
-    }
-    addChild(m_PauseLayer, isCovered() ? PauseOverTipsZ : OverlayZ);
+    m_PauseLayer = overlay;
+    addChild(m_PauseLayer, isCovered() ? PlayZ::PauseOverTips : PlayZ::Overlay);
 }
 
 bool GameLayer::isCovered() const
@@ -223,7 +229,7 @@ bool GameLayer::isCovered() const
         return true;
     }
     for (engine::Node* child : getChildren()) {
-        if (child->getLocalZOrder() >= BlackZ) {
+        if (child->getLocalZOrder() >= PlayZ::Black) {
             return true;
         }
     }
@@ -277,6 +283,7 @@ void GameLayer::updateHeart()
 
 void GameLayer::comboMiss()
 {
+    PlaySounds::miss();
     if (m_Combo != nullptr) {
         m_Combo->refresh(true);
     }
@@ -284,6 +291,7 @@ void GameLayer::comboMiss()
 
 void GameLayer::comboAdd()
 {
+    PlaySounds::kill(StatusManager::getInstance()->getCombo());
     if (m_Combo != nullptr) {
         m_Combo->refresh(false);
     }

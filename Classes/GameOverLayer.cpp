@@ -5,9 +5,16 @@
 
 #include "UiBuilder.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+
+namespace {
+
+const std::string AfterTrackMusic = "res/music/bgm_main.mp3";
+
+} // namespace
 
 GameOverLayer* GameOverLayer::create(GameOverDelegate* delegate, bool isAdOutStage, int coin)
 {
@@ -57,6 +64,15 @@ bool GameOverLayer::initWithDelegate(GameOverDelegate* delegate, bool isAdOutSta
     m_ExitButton->addClickEventListener([this](engine::Ref* sender) { returnToStageListLayer(sender); });
 
     claimTouches();
+    // The lost stage's track plays once; when it is over the stage list's music takes up.
+    schedule(
+        [](float) {
+            engine::Audio& audio = engine::Audio::getInstance();
+            if (!audio.isBackgroundMusicPlaying()) {
+                audio.playBackgroundMusic(AfterTrackMusic, true);
+            }
+        },
+        1.0f, "music_after_fail");
     return true;
 }
 

@@ -21,6 +21,8 @@ namespace {
 constexpr int AchievementsStageSn = 28;
 // The success mark and the record end this far from the card's right edge.
 constexpr float RightMargin = 69.0f;
+// Room between a stage's name and the star plate, the success mark or the record.
+constexpr float Gap = 18.0f;
 
 std::string stageFont()
 {
@@ -111,7 +113,7 @@ float StageInfo::rightEdge(bool stars, bool success, bool record) const
     float right = m_CardButton->getContentSize().width - RightMargin;
     auto limitBy = [&right](const engine::Node* node) { right = std::min(right, node->getBoundingBox().origin.x); };
     if (stars) {
-        limitBy(m_Stars.at(0));
+        limitBy(m_StarStrip);
     }
     if (success) {
         limitBy(m_Success);
@@ -124,8 +126,6 @@ float StageInfo::rightEdge(bool stars, bool success, bool record) const
 
 float StageInfo::sharedNameScale() const
 {
-    constexpr float Gap = 10.0f;
-    // Two lines of the stage font fill the card's inner height.
     const float maxHeight = m_CardButton->getContentSize().height - 30.0f;
     const std::vector<Stage*>& stages = StageManager::getInstance()->getStages();
     std::string key = StatusManager::getInstance()->getLanguageCode();
@@ -137,11 +137,11 @@ float StageInfo::sharedNameScale() const
         return it->second;
     }
     engine::Label* probe = engine::Label::createWithBMFont(stageFont(), "");
+    // Every name on one line, at the size the longest allows: two small lines beside one large look uneven.
     auto fits = [&](const std::string& name, float room, float scale) {
         probe->setString(name);
-        probe->setMaxLineWidth(room / scale);
         const engine::Size size = probe->getContentSize();
-        return probe->getStringNumLines() <= 2 && size.width * scale <= room && size.height * scale <= maxHeight;
+        return probe->getStringNumLines() <= 1 && size.width * scale <= room && size.height * scale <= maxHeight;
     };
     // The record label may be empty yet; a time of the same length stands in.
     engine::Label* record = engine::Label::createWithBMFont(stageFont(), "00:00.000");
@@ -174,7 +174,6 @@ float StageInfo::sharedNameScale() const
 
 void StageInfo::fitName()
 {
-    constexpr float Gap = 10.0f;
     bool stars = false;
     for (engine::Sprite* star : m_Stars) {
         stars = stars || star->isVisible();

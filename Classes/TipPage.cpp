@@ -17,6 +17,8 @@ namespace {
 
 constexpr float TitleY = UiBuilder::PageTitleY;
 constexpr float ArrowOffset = 165.0f;
+// The title keeps this far from each arrow.
+constexpr float TitleMargin = 14.0f;
 constexpr float PictureTop = 838.0f;
 constexpr float TextBoxY = 541.0f;
 constexpr float TextTop = 245.0f;
@@ -159,6 +161,7 @@ void TipPage::refresh()
     }
     const TipData& tip = m_Tips[static_cast<size_t>(m_CurrentIndex)];
     m_Title->setString(tip.title);
+    fitTitle();
     m_TipImage->loadTextures(tip.picture, tip.picture, "");
     m_Text->setString(tip.text);
     fitText();
@@ -170,4 +173,13 @@ void TipPage::fitText()
     const float room = TextTop - std::max(0.0f, m_TextBox->getContentSize().height - TextTop);
     const float height = m_Text->getContentSize().height;
     m_Text->setScale(room > 0.0f && height > room ? room / height : 1.0f);
+}
+
+void TipPage::fitTitle()
+{
+    // Long titles ("モンスター情報20") shrink to the room between the arrows, on either page.
+    m_Title->setScale(1.0f);
+    const float room = 2.0f * (ArrowOffset - TitleMargin);
+    const float width = m_Title->getContentSize().width;
+    m_Title->setScale(width > room ? room / width : 1.0f);
 }

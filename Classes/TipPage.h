@@ -60,6 +60,7 @@ protected:
 private:
     // A text too long for its box is shrunk until it fits.
     void fitText();
+    void fitTitle();
 
     TipPageDelegate* m_Delegate = nullptr;
     engine::Sprite* m_Box = nullptr;

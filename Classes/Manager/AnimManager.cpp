@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Util/CellReader.h"
+#include "Data/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/base/Log.h"
 

@@ -3,6 +3,7 @@
 #include "Entity/Npc.h"
 #include "Manager/AnimManager.h"
 #include "Manager/StatusManager.h"
+#include "engine/base/InsertionSort.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -109,18 +110,7 @@ bool comparePosYFromSmallToLarge(Npc* a, Npc* b)
 
 void NpcManager::sortByDepth()
 {
-    // Insertion sort: stable like a merge sort, in place (no buffer to
-    // allocate each frame), and the list is nearly in order frame to frame.
-    std::vector<Npc*>& list = m_Npcs.raw();
-    for (size_t i = 1; i < list.size(); ++i) {
-        Npc* moving = list[i];
-        size_t j = i;
-        while (j > 0 && comparePosYFromSmallToLarge(moving, list[j - 1])) {
-            list[j] = list[j - 1];
-            --j;
-        }
-        list[j] = moving;
-    }
+    engine::insertionSort(m_Npcs.raw(), comparePosYFromSmallToLarge);
 }
 
 void NpcManager::update(float dt)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/InsertionSort.h"
 #include "engine/base/Log.h"
 #include "engine/base/Vector.h"
 
@@ -141,20 +142,9 @@ private:
         return aOnRoad && static_cast<const Manager&>(*this).isBefore(*a, *b);
     }
 
-    // Insertion sort: stable, allocation-free, and near-linear on a list that
-    // was sorted the frame before.
     void sortObjects()
     {
-        auto& items = m_Objects.raw();
-        for (size_t i = 1; i < items.size(); ++i) {
-            Object* key = items[i];
-            size_t j = i;
-            while (j > 0 && precedes(key, items[j - 1])) {
-                items[j] = items[j - 1];
-                --j;
-            }
-            items[j] = key;
-        }
+        engine::insertionSort(m_Objects.raw(), [this](const Object* a, const Object* b) { return precedes(a, b); });
     }
 
     inline static Manager* m_Instance = nullptr;

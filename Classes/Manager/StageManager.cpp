@@ -1,8 +1,8 @@
 #include "Manager/StageManager.h"
 
+#include "Data/CellReader.h"
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
-#include "Util/CellReader.h"
 #include "Util/ConstValue.h"
 #include "Util/CsvParser.h"
 #include "Util/SafeNumber.h"
@@ -137,21 +137,11 @@ void StageManager::loadAreas()
         data->name = csv.getData(row, 1);
         engine::log("data[%d][1]:%s, name:%s", row, data->name.c_str(), data->name.c_str());
 
-        struct Count {
-            int column;
-            const char* field;
-            int Area::*member;
-        };
-        static constexpr Count Counts[] = {
-            {2, "sideItemCount", &Area::sideItemCount},           {3, "sideCoverCount", &Area::sideCoverCount},
-            {4, "roadItemCount", &Area::roadItemCount},           {5, "roadCoverCount", &Area::roadCoverCount},
-            {6, "sideCoverFillCount", &Area::sideCoverFillCount}, {7, "roadCoverFillCount", &Area::roadCoverFillCount},
-        };
-        for (const Count& count : Counts) {
-            cell = csv.getData(row, count.column);
+        for (const AuthoredData::AreaCountColumn& count : AuthoredData::AreaCountColumns) {
+            cell = csv.getData(row, static_cast<int>(count.column));
             data.get()->*count.member =
                 SafeNumber::inRange(reader.toInt(cell), 0, MaxSceneryCount, std::string("area_list ") + count.field);
-            engine::log("data[%d][%d]:%s, %s:%d", row, count.column, cell.c_str(), count.field,
+            engine::log("data[%d][%zu]:%s, %s:%d", row, count.column, cell.c_str(), count.field,
                         data.get()->*count.member);
         }
 

@@ -25,7 +25,7 @@ public:
     static constexpr int FinalStageSn = 25;
     static constexpr int UnlimitStageSn = 26;
     static constexpr int AdOutStageSn = 27;
-    static constexpr int SpecialAreaSn = 6;
+    static constexpr int SpecialAreaSn = AuthoredData::SpecialAreaSn;
     static constexpr int AreaFullStarCount = 15;
     // Bounds of numbers read from the store and the data files.
     static constexpr int MaxStarsPerStage = 3;

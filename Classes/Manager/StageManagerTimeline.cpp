@@ -2,6 +2,7 @@
 // batches, the release of entries and the scenery cadence, the counters.
 
 #include "Buff/Buff.h"
+#include "Data/CellReader.h"
 #include "Entity/Adornment.h"
 #include "Entity/NpcKind.h"
 #include "Manager/AdornmentManager.h"
@@ -12,7 +13,6 @@
 #include "Manager/SectionManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
-#include "Util/CellReader.h"
 #include "Util/ConstValue.h"
 #include "Util/CsvParser.h"
 #include "Util/SafeNumber.h"

@@ -1,5 +1,6 @@
 #include "Manager/StatusManager.h"
 
+#include "Data/Languages.h"
 #include "Manager/ShieldSource.h"
 #include "Manager/StageManager.h"
 #include "Util/Bag.h"
@@ -65,7 +66,7 @@ StatusManager::StatusManager()
     m_BackToCredit = false;
 
     const std::string device = engine::getCurrentLanguageCode();
-    m_LanguageCode = (device == "zh" || device == "ja") ? device : "en";
+    m_LanguageCode = AuthoredData::isLanguage(device) ? device : std::string(AuthoredData::FallbackLanguage);
 }
 
 void StatusManager::initAll()
@@ -246,7 +247,12 @@ void StatusManager::load()
     m_AdOutStageClear = s.getBoolForKey("ad_out_clear", false);
     m_UnlimitChallengeRecord = SafeNumber::readStored("record", 0, 0, INT_MAX);
     m_SpeedModeUnlocked = s.getBoolForKey("speed_mode_unlock", false);
-    m_SpeedMode = static_cast<SpeedMode>(SafeNumber::readStored("speed_mode", Speed1x, Speed1x, SpeedSlow));
+    // Out of range, or a speed not unlocked: 1x, never the nearest end of the range.
+    const int storedSpeed = s.getIntegerForKey("speed_mode", Speed1x);
+    const int speed = SafeNumber::readStored("speed_mode", Speed1x, Speed1x, SpeedSlow);
+    const bool unlocked =
+        speed == Speed1x || (speed == Speed2x && m_SpeedModeUnlocked) || (speed == SpeedSlow && isSlowModeUnlocked());
+    m_SpeedMode = speed == storedSpeed && unlocked ? static_cast<SpeedMode>(speed) : Speed1x;
     // Checked against the area count where it is used.
     m_LatestAreaIndex = SafeNumber::readStored("latest_area_index", 0, 0, INT_MAX);
     m_PermanentKill = SafeNumber::readStored("permanent_kill", 0, 0, INT_MAX);

@@ -1,6 +1,6 @@
 #include "Platform/ServicesConfig.h"
 
-#include "Util/CellReader.h"
+#include "Data/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/base/Log.h"
 

@@ -1,45 +1,15 @@
 #include "Util/CsvParser.h"
 
+#include "Data/CsvTable.h"
 #include "engine/io/FileUtils.h"
 
 #include <cctype>
-#include <string_view>
 
 namespace {
 
 bool isBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::vector<std::string> splitCells(const std::string& line)
-{
-    std::vector<std::string> cells;
-    if (line.empty()) {
-        return cells;
-    }
-    size_t begin = 0;
-    while (begin < line.size()) {
-        const size_t comma = line.find(',', begin);
-        if (comma == std::string::npos) {
-            cells.push_back(line.substr(begin));
-            break;
-        }
-        cells.push_back(line.substr(begin, comma - begin));
-        begin = comma + 1;
-    }
-    // A line that is only "," still holds one (empty) cell.
-    if (cells.empty()) {
-        cells.emplace_back();
-    }
-    return cells;
-}
-
-void expandLineBreaks(std::string& cell)
-{
-    for (size_t at = cell.find("\\n"); at != std::string::npos; at = cell.find("\\n")) {
-        cell.replace(at, 2, "\n");
-    }
 }
 
 } // namespace
@@ -51,23 +21,7 @@ CsvParser::CsvParser(const std::string& path)
 
 void CsvParser::parse(const std::string& text)
 {
-    // Many editors start a UTF-8 file with a byte-order mark; it is no part of the first cell.
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    size_t begin = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
-    while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(begin, end - begin);
-        trim(line);
-        std::vector<std::string> cells = splitCells(line);
-        for (std::string& cell : cells) {
-            expandLineBreaks(cell);
-        }
-        m_Table.push_back(std::move(cells));
-        begin = end + 1;
-    }
+    m_Table = AuthoredData::parseCsv(text);
 }
 
 int CsvParser::getRowCount() const

@@ -4,14 +4,15 @@
 #include <vector>
 
 // One comma-separated asset file as a table of text cells, read whole when
-// the object is built. No quoting, no header row; the pair backslash-n in a
-// cell becomes a line feed. Loaders convert cells with CellReader.
+// the object is built, in the dialect of Data/CsvTable.h. Loaders convert
+// cells with CellReader.
 // Owns its strings; cells are handed out as copies.
 class CsvParser {
 public:
     explicit CsvParser(const std::string& path);
 
     int getRowCount() const;
+    const std::vector<std::vector<std::string>>& getRows() const { return m_Table; }
     // 0 for a bad row index.
     int getColumnCount(int row) const;
     // The cell, or the text "row index error" / "column index error".

@@ -102,6 +102,23 @@ bool Director::isInTransition() const
            (m_NextScene && m_NextScene->isTransition());
 }
 
+void Director::cancelTouches()
+{
+    for (Touch* touch : m_Touches) {
+        m_EventDispatcher->dispatchTouchCancelled(touch);
+    }
+    m_Touches.clear();
+}
+
+void Director::exitScene(Scene& scene)
+{
+    if (scene.isRunning()) {
+        scene.onExitTransitionDidStart();
+        scene.onExit();
+    }
+    scene.cleanup();
+}
+
 void Director::setNextScene()
 {
     RefPtr<Scene> next = std::move(m_NextScene);
@@ -110,10 +127,7 @@ void Director::setNextScene()
     m_NextSceneEntered = false;
 
     // Touches held across a scene change belong to the old scene.
-    for (Touch* touch : m_Touches) {
-        m_EventDispatcher->dispatchTouchCancelled(touch);
-    }
-    m_Touches.clear();
+    cancelTouches();
     m_Touches.reserve(MaxSpareTouches);
 
     RefPtr<Scene> old = std::move(m_RunningScene);
@@ -122,11 +136,7 @@ void Director::setNextScene()
         // The transition takes the outgoing scene over and exits it when it swaps.
         next->setOutScene(old.get());
     } else if (old) {
-        if (old->isRunning()) {
-            old->onExitTransitionDidStart();
-            old->onExit();
-        }
-        old->cleanup();
+        exitScene(*old);
     }
     m_RunningScene = next;
     if (!alreadyEntered && m_RunningScene) {
@@ -139,17 +149,10 @@ void Director::end()
 {
     m_Ended = true;
     m_NextScene.reset();
-    for (Touch* touch : m_Touches) {
-        m_EventDispatcher->dispatchTouchCancelled(touch);
-    }
-    m_Touches.clear();
+    cancelTouches();
     if (RefPtr<Scene> old = std::move(m_RunningScene)) {
         m_RunningScene.reset();
-        if (old->isRunning()) {
-            old->onExitTransitionDidStart();
-            old->onExit();
-        }
-        old->cleanup();
+        exitScene(*old);
     }
     AutoreleasePool::getInstance().drain();
 }

@@ -116,6 +116,10 @@ public:
 private:
     Director();
     void setNextScene();
+    // Touches held now end as cancelled.
+    void cancelTouches();
+    // Out of the running state, then its actions and timers stopped.
+    static void exitScene(Scene& scene);
     Touch* findTouch(int id) const;
     void endTouch(int id, const Vec2& location, bool cancelled);
 

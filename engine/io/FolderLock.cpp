@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -25,12 +26,17 @@ FolderLock::Result FolderLock::acquire(const std::string& folder)
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (fd < 0) {
+        m_LastError = std::strerror(errno);
         return Result::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
+        const int error = errno;
         ::close(fd);
-        return busy ? Result::Busy : Result::Unavailable;
+        if (error == EWOULDBLOCK) {
+            return Result::Busy;
+        }
+        m_LastError = std::strerror(error);
+        return Result::Unavailable;
     }
     m_Fd = fd;
     return Result::Acquired;

@@ -22,11 +22,14 @@ public:
     Result acquire(const std::string& folder);
     void release();
     bool isHeld() const { return m_Fd >= 0; }
+    // Why the last acquire() was Unavailable.
+    const std::string& lastError() const { return m_LastError; }
 
     static constexpr const char* FileName = "UserDefault.lock";
 
 private:
     int m_Fd = -1;
+    std::string m_LastError;
 };
 
 } // namespace engine

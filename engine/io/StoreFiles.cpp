@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <system_error>
-#include <vector>
 
 namespace engine {
 
@@ -70,69 +70,126 @@ StoreFiles::StoreFiles(const std::string& folder)
 {
 }
 
-std::string StoreFiles::check(sqlite3* db)
+StoreFiles::Verdict::Kind StoreFiles::kindOf(int sqliteCode)
+{
+    switch (sqliteCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return Verdict::Kind::Usable;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_NOMEM:
+    case SQLITE_PERM:
+    case SQLITE_NOLFS:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+        return Verdict::Kind::Unavailable;
+    default:
+        return Verdict::Kind::Unusable;
+    }
+}
+
+namespace {
+
+StoreFiles::Verdict failed(sqlite3* db, int rc)
+{
+    // The extended code tells a short read or a failed lock from damage.
+    const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+    return {StoreFiles::kindOf(code != SQLITE_OK ? code : rc), errorOf(db, rc)};
+}
+
+StoreFiles::Verdict foreign(const std::string& what)
+{
+    return {StoreFiles::Verdict::Kind::Unusable, "not a save of this game: " + what};
+}
+
+// Runs sql and hands each row to onRow; SQLITE_DONE when every row was read.
+template <typename OnRow> int eachRow(sqlite3* db, const char* sql, OnRow onRow)
 {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    std::string verdict;
-    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        verdict = text != nullptr ? text : "";
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW) {
-        return errorOf(db, rc);
-    }
-    if (verdict != "ok") {
-        return "damaged: " + verdict;
-    }
-
-    std::vector<std::string> tables;
-    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
-                            &stmt, nullptr);
-    while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        tables.emplace_back(name != nullptr ? name : "");
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) {
-        return errorOf(db, rc);
-    }
-    for (const std::string& table : tables) {
-        if (table != "kv") {
-            return "not a save of this game: it holds a table " + table;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            onRow(stmt);
         }
     }
-    if (tables.empty()) {
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+std::string textOf(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text != nullptr ? text : "";
+}
+
+} // namespace
+
+StoreFiles::Verdict StoreFiles::check(sqlite3* db)
+{
+    std::string verdict;
+    int rc = eachRow(db, "PRAGMA integrity_check", [&verdict](sqlite3_stmt* stmt) {
+        if (verdict.empty()) {
+            verdict = textOf(stmt, 0);
+        }
+    });
+    if (rc != SQLITE_DONE) {
+        return failed(db, rc);
+    }
+    if (verdict != "ok") {
+        return {Verdict::Kind::Unusable, "damaged: " + verdict};
+    }
+
+    // The key index comes with kv's primary key; anything else in the file
+    // (a trigger above all, which could rewrite every save) is not ours.
+    std::string stranger;
+    bool hasKv = false;
+    rc = eachRow(db, "SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* stmt) {
+        const std::string type = textOf(stmt, 0);
+        const std::string name = textOf(stmt, 1);
+        if (type == "table" && name == "kv") {
+            hasKv = true;
+        } else if (!(type == "index" && name == "sqlite_autoindex_kv_1") && stranger.empty()) {
+            stranger = "it holds a" + std::string(type == "index" ? "n " : " ") + type + " " + name;
+        }
+    });
+    if (rc != SQLITE_DONE) {
+        return failed(db, rc);
+    }
+    if (!stranger.empty()) {
+        return foreign(stranger);
+    }
+    if (!hasKv) {
         return {}; // a fresh store
     }
     std::set<std::string> columns;
-    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &stmt, nullptr);
-    while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        columns.emplace(name != nullptr ? name : "");
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) {
-        return errorOf(db, rc);
+    rc = eachRow(db, "PRAGMA table_info(kv)", [&columns](sqlite3_stmt* stmt) { columns.emplace(textOf(stmt, 1)); });
+    if (rc != SQLITE_DONE) {
+        return failed(db, rc);
     }
     if (columns != std::set<std::string>{"key", "kind", "value"}) {
         std::string list;
         for (const std::string& column : columns) {
             list += (list.empty() ? "" : ", ") + column;
         }
-        return "not a save of this game: its table kv has the columns " + list;
+        return foreign("its table kv has the columns " + list);
     }
     return {};
 }
 
-std::string StoreFiles::checkFile(const std::string& path)
+StoreFiles::Verdict StoreFiles::checkFile(const std::string& path, Access access)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::string problem = rc == SQLITE_OK ? check(db) : errorOf(db, rc);
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    Verdict verdict = rc == SQLITE_OK ? check(db) : failed(db, rc);
     sqlite3_close(db);
-    return problem;
+    return verdict;
 }
 
 std::string StoreFiles::moveAside(std::string& error) const

@@ -19,12 +19,29 @@ public:
     const std::string& database() const { return m_Database; }
     const std::string& backup() const { return m_Backup; }
 
-    // Why an open database cannot be the store: damaged (SQLite's
-    // quick_check), or of another shape (tables other than kv, or kv with
-    // other columns). Empty when it can.
-    static std::string check(sqlite3* db);
-    // The same for a file, opened read-only; also fails when it cannot be opened.
-    static std::string checkFile(const std::string& path);
+    // What a check found. Damage and a foreign shape are facts about the
+    // file; a full disk, a lock or an I/O error only say that it cannot be
+    // read now, and must never send a file aside.
+    struct Verdict {
+        enum class Kind { Usable, Unusable, Unavailable };
+        Kind kind = Kind::Usable;
+        std::string reason;
+        bool usable() const { return kind == Kind::Usable; }
+        bool unavailable() const { return kind == Kind::Unavailable; }
+    };
+    // Whether an open database can be the store: undamaged (SQLite's
+    // integrity_check, which also sees the index damage that quick_check
+    // lets through), and of this game's shape: the table kv with its three
+    // columns and its key index, and nothing else (no other table, index,
+    // view or trigger).
+    static Verdict check(sqlite3* db);
+    // The same for a file. A live store is opened read-write, since reading
+    // one in WAL mode may have to replay its log; a backup read-only.
+    enum class Access { ReadOnly, ReadWrite };
+    static Verdict checkFile(const std::string& path, Access access);
+    // Damage and an unknown shape come from the file; anything else (a lock,
+    // a full disk, an I/O error, memory) from the moment.
+    static Verdict::Kind kindOf(int sqliteCode);
 
     // Moves the database and its write-ahead log to
     // "UserDefault.damaged-<date>-<time>.sqlite"; returns that path, or

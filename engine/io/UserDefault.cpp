@@ -66,7 +66,12 @@ UserDefault& UserDefault::getInstance()
 
 UserDefault::~UserDefault()
 {
-    close();
+    // At exit, after main: a failure to allocate while retrying a store that
+    // waits for its file cannot be reported to anyone any more.
+    try {
+        close();
+    } catch (...) {
+    }
 }
 
 bool UserDefault::openFolder(const std::string& folder)
@@ -79,10 +84,20 @@ bool UserDefault::openFolder(const std::string& folder)
         unsaved("cannot create the save folder: " + ec.message());
         return false;
     }
-    if (m_Lock.acquire(folder) == FolderLock::Result::Busy) {
+    switch (m_Lock.acquire(folder)) {
+    case FolderLock::Result::Busy:
         m_State = State::Busy;
         logAt(LogLevel::Warning, "UserDefault: the save folder [%s] is in use by another program", folder.c_str());
         return false;
+    case FolderLock::Result::Unavailable:
+        // Saving still works; only a second copy of the game would go unnoticed.
+        logAt(LogLevel::Error,
+              "UserDefault: the save folder [%s] cannot be locked (%s): a second copy of the game on it would not "
+              "be noticed",
+              folder.c_str(), m_Lock.lastError().c_str());
+        break;
+    case FolderLock::Result::Acquired:
+        break;
     }
     const std::string database = StoreFiles(folder).database();
     if (::access(folder.c_str(), W_OK) != 0 ||
@@ -93,8 +108,9 @@ bool UserDefault::openFolder(const std::string& folder)
     return openChecked(folder);
 }
 
-bool UserDefault::openChecked(const std::string& folder)
+bool UserDefault::openChecked(const std::string& folder, bool mayWait)
 {
+    using Access = StoreFiles::Access;
     const StoreFiles files(folder);
     files.removeLeftovers();
     namespace fs = std::filesystem;
@@ -103,12 +119,19 @@ bool UserDefault::openChecked(const std::string& folder)
         // Only a kill between moving a damaged file aside and restoring the
         // backup leaves a backup without its database.
         std::string error;
-        if (fs::exists(files.backup(), ec) && StoreFiles::checkFile(files.backup()).empty() &&
-            files.restoreBackup(error)) {
+        if (fs::exists(files.backup(), ec) && StoreFiles::checkFile(files.backup(), Access::ReadOnly).usable()) {
+            if (!files.restoreBackup(error)) {
+                // A new save here would be backed up over the good backup.
+                return mayWait && waitForStore(folder, error, files.backup());
+            }
             notify("The saved progress in " + folder +
                    " was missing; the backup taken at the last start was restored.");
         }
-    } else if (const std::string problem = checkDatabase(files.database()); !problem.empty()) {
+    } else if (const StoreFiles::Verdict verdict = StoreFiles::checkFile(files.database(), Access::ReadWrite);
+               verdict.unavailable()) {
+        return mayWait && waitForStore(folder, verdict.reason, files.database());
+    } else if (!verdict.usable()) {
+        const std::string& problem = verdict.reason;
         std::string error;
         const std::string aside = files.moveAside(error);
         if (aside.empty()) {
@@ -117,19 +140,30 @@ bool UserDefault::openChecked(const std::string& folder)
         }
         std::string outcome = " A new save was started.";
         if (fs::exists(files.backup(), ec)) {
-            const std::string backupProblem = StoreFiles::checkFile(files.backup());
-            if (backupProblem.empty() && files.restoreBackup(error)) {
+            const StoreFiles::Verdict backup = StoreFiles::checkFile(files.backup(), Access::ReadOnly);
+            if (backup.usable() && files.restoreBackup(error)) {
                 outcome = " The backup taken at the last start was restored.";
+            } else if (backup.usable()) {
+                notify("The saved progress in " + folder + " could not be used (" + problem + "). It was moved to " +
+                       aside + ".");
+                return mayWait && waitForStore(folder, error, files.backup());
             } else {
-                outcome = " The backup could not be used either (" + (backupProblem.empty() ? error : backupProblem) +
-                          "); a new save was started.";
+                outcome = " The backup could not be used either (" + backup.reason + "); a new save was started.";
             }
         }
         notify("The saved progress in " + folder + " could not be used (" + problem + "). It was moved to " + aside +
                "." + outcome);
     }
     if (!openDatabase(files.database().c_str()) || !loadAll()) {
-        unsaved(m_Db != nullptr ? std::string(sqlite3_errmsg(m_Db)) : m_OpenError);
+        const int code = m_Db != nullptr ? sqlite3_extended_errcode(m_Db) : m_OpenCode;
+        const std::string why = m_Db != nullptr ? std::string(sqlite3_errmsg(m_Db)) : m_OpenError;
+        if (!mayWait) {
+            return false;
+        }
+        if (StoreFiles::kindOf(code) == StoreFiles::Verdict::Kind::Unavailable && fs::exists(files.database(), ec)) {
+            return waitForStore(folder, why, files.database());
+        }
+        unsaved(why);
         return false;
     }
     std::string error;
@@ -140,26 +174,76 @@ bool UserDefault::openChecked(const std::string& folder)
     return true;
 }
 
-void UserDefault::openReadOnly(const std::string& folder, const std::string& reason)
+bool UserDefault::waitForStore(const std::string& folder, const std::string& reason, const std::string& source)
+{
+    sqlite3_close(m_Db);
+    m_Db = nullptr;
+    m_Values.clear();
+    if (!loadCopy(source)) {
+        // Values made from nothing must never overwrite the file later.
+        m_Values.clear();
+        openDatabase(MemoryPath);
+        m_State = State::InMemory;
+        m_ToldUnsaved = true;
+        notify("The saved progress in " + folder + " cannot be opened now (" + reason +
+               "). It was left where it is, but could not be read either: this session's progress will not be kept.");
+        return false;
+    }
+    m_LastFlushError = reason;
+    m_State = State::Waiting;
+    m_FilePath.clear();
+    notify("The saved progress in " + folder + " cannot be opened now (" + reason +
+           "). It was left where it is and loaded; saving will be tried again at every save.");
+    return false;
+}
+
+bool UserDefault::retryOpen()
+{
+    // What this session changed goes over what the file holds by then.
+    const auto values = m_Values;
+    if (!openChecked(m_Folder, false)) {
+        if (m_State == State::Waiting) {
+            sqlite3_close(m_Db);
+            m_Db = nullptr;
+            m_FilePath.clear();
+        }
+        m_Values = values;
+        return false;
+    }
+    for (const auto& [key, value] : m_Pending) {
+        m_Values[key] = value;
+    }
+    logAt(LogLevel::Info, "UserDefault: [%s] can be opened again", m_FilePath.c_str());
+    return true;
+}
+
+bool UserDefault::loadCopy(const std::string& database)
 {
     namespace fs = std::filesystem;
-    const StoreFiles files(folder);
     std::error_code ec;
-    // Reading a store in WAL mode writes beside it, so a copy is read instead.
     std::string scratch = (fs::temp_directory_path(ec) / "kestomar-save-XXXXXX").string();
     bool loaded = false;
-    if (fs::exists(files.database(), ec) && ::mkdtemp(scratch.data()) != nullptr) {
-        const std::string copy = scratch + "/" + fs::path(files.database()).filename().string();
-        fs::copy_file(files.database(), copy, ec);
-        if (!ec && fs::exists(files.database() + "-wal")) {
-            fs::copy_file(files.database() + "-wal", copy + "-wal", ec);
+    if (fs::exists(database, ec) && ::mkdtemp(scratch.data()) != nullptr) {
+        const std::string copy = scratch + "/" + fs::path(database).filename().string();
+        fs::copy_file(database, copy, ec);
+        if (!ec && fs::exists(database + "-wal", ec)) {
+            fs::copy_file(database + "-wal", copy + "-wal", ec);
         }
-        loaded = !ec && checkDatabase(copy).empty() && openDatabase(copy.c_str()) && loadAll();
+        loaded = !ec && StoreFiles::checkFile(copy, StoreFiles::Access::ReadWrite).usable() &&
+                 openDatabase(copy.c_str()) && loadAll();
         sqlite3_close(m_Db);
         m_Db = nullptr;
         fs::remove_all(scratch, ec);
     }
-    if (!loaded && StoreFiles::checkFile(files.backup()).empty()) {
+    return loaded;
+}
+
+void UserDefault::openReadOnly(const std::string& folder, const std::string& reason)
+{
+    const StoreFiles files(folder);
+    // Reading a store in WAL mode writes beside it, so a copy is read instead.
+    bool loaded = loadCopy(files.database());
+    if (!loaded && StoreFiles::checkFile(files.backup(), StoreFiles::Access::ReadOnly).usable()) {
         m_Values.clear();
         loaded = openDatabase(files.backup().c_str(), true) && loadAll();
         sqlite3_close(m_Db);
@@ -195,6 +279,13 @@ void UserDefault::openInMemory()
     m_State = State::InMemory;
 }
 
+void UserDefault::openWithoutFolder(const std::string& reason)
+{
+    openInMemory();
+    m_ToldUnsaved = true;
+    notify("progress cannot be saved: " + reason + "; this session's progress will not be kept.");
+}
+
 bool UserDefault::openDatabase(const char* path, bool readOnly)
 {
     m_FilePath = path;
@@ -207,6 +298,7 @@ bool UserDefault::openDatabase(const char* path, bool readOnly)
         sqlite3_exec(m_Db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         logError("cannot open");
         m_OpenError = m_Db != nullptr ? sqlite3_errmsg(m_Db) : "out of memory";
+        m_OpenCode = m_Db != nullptr ? sqlite3_extended_errcode(m_Db) : SQLITE_NOMEM;
         sqlite3_close(m_Db); // a failed open still hands back a handle
         m_Db = nullptr;
         m_FilePath.clear();
@@ -218,7 +310,7 @@ bool UserDefault::openDatabase(const char* path, bool readOnly)
 void UserDefault::close()
 {
     flush();
-    if (!m_Pending.empty() && m_State == State::Opened && !m_ToldUnsaved) {
+    if (!m_Pending.empty() && (m_State == State::Opened || m_State == State::Waiting) && !m_ToldUnsaved) {
         // The last chance has gone: whatever the reason, the player must know.
         notify("progress cannot be saved: " + m_LastFlushError + " (save folder " + m_Folder + ")");
     }
@@ -302,6 +394,9 @@ bool UserDefault::loadAll()
 
 void UserDefault::flush()
 {
+    if (m_State == State::Waiting && !m_Pending.empty() && !retryOpen()) {
+        return;
+    }
     if (m_Db == nullptr || m_Pending.empty()) {
         return;
     }
@@ -390,15 +485,6 @@ void UserDefault::replaceDamagedStore(const std::string& reason)
     m_Replacing = true;
     flush();
     m_Replacing = false;
-}
-
-std::string UserDefault::checkDatabase(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::string problem = rc == SQLITE_OK ? StoreFiles::check(db) : std::string(sqlite3_errstr(rc));
-    sqlite3_close(db);
-    return problem;
 }
 
 void UserDefault::logError(const char* what) const

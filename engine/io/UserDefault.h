@@ -36,6 +36,8 @@ public:
         ReadOnly, // the saved values were read; nothing new will be kept
         InMemory, // openInMemory(), or no file could be used
         Busy,     // another program holds the folder; nothing was read
+        Waiting,  // the file cannot be opened now (a full disk, a lock): its values
+                  // were read, and every flush tries to open it again
     };
     // Receives each message for the player, once, on the thread that flushes.
     using NoticeHandler = std::function<void(const std::string& message)>;
@@ -52,6 +54,9 @@ public:
     [[nodiscard]] bool openFolder(const std::string& folder);
     // A store that never touches the disk, for tests.
     void openInMemory();
+    // The same when there is no folder for saves: the player hears why
+    // nothing will be kept.
+    void openWithoutFolder(const std::string& reason);
     void close();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
@@ -80,14 +85,19 @@ private:
 
     UserDefault() = default;
     bool openDatabase(const char* path, bool readOnly = false);
-    bool openChecked(const std::string& folder);
+    // On a passing failure (a full disk, a lock) it waits instead when it may.
+    bool openChecked(const std::string& folder, bool mayWait = true);
     void openReadOnly(const std::string& folder, const std::string& reason);
+    // Reads a copy of the store's file (and its log) made in the temporary
+    // folder, so nothing is written beside the original.
+    bool loadCopy(const std::string& database);
+    // Leaves the file where it is and plays on with what could be read of it.
+    bool waitForStore(const std::string& folder, const std::string& reason, const std::string& source);
+    bool retryOpen();
     bool loadAll();
     void unsaved(const std::string& reason);
     void flushFailed(bool inTransaction);
     void replaceDamagedStore(const std::string& reason);
-    // Why the file at path cannot be the store; empty when it can.
-    static std::string checkDatabase(const std::string& path);
     // Logs one line naming the store's file and SQLite's last message.
     void logError(const char* what) const;
     void notify(const std::string& message);
@@ -102,6 +112,7 @@ private:
     int m_FailedFlushes = 0;
     std::string m_LastFlushError;
     std::string m_OpenError;
+    int m_OpenCode = 0;
     bool m_ToldUnsaved = false;
     bool m_Replacing = false;
     NoticeHandler m_NoticeHandler;

@@ -1,8 +1,8 @@
 #include "engine/label/Label.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/label/FontCache.h"
-#include "engine/label/Utf8.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 

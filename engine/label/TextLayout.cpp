@@ -1,7 +1,7 @@
 #include "engine/label/TextLayout.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
-#include "engine/label/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,45 @@ int glyphAdvance(const BMFont& font, char32_t c)
         return g->xAdvance;
     }
     return isBreakSpace(c) ? std::max(1, font.getLineHeight() / 4) : 0;
+}
+
+// Closing punctuation, the long-vowel mark and the small kana: Japanese and
+// Chinese typesetting never starts a line with one of these.
+bool mayNotStartLine(char32_t c)
+{
+    static constexpr std::u32string_view Closing = U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’ー～…‥ゝゞヽヾ々〻"
+                                                   U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+                                                   U",.!?:;)]}%";
+    return Closing.find(c) != std::u32string_view::npos || (c >= 0x31F0 && c <= 0x31FF);
+}
+
+// Opening brackets and quotes never end a line.
+bool mayNotEndLine(char32_t c)
+{
+    static constexpr std::u32string_view Opening = U"「『（【〔〈《〖〘〝｛［＜“‘([{";
+    return Opening.find(c) != std::u32string_view::npos;
+}
+
+// Katakana, with the long-vowel mark and the half-width forms: a word such as
+// "モンスター" is read whole, so it breaks only where a line cannot hold it.
+bool isKatakana(char32_t c)
+{
+    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+// Breaks a word wider than the line may still take: the CJK rules without
+// the katakana word.
+bool mayBreakLoosely(char32_t before, char32_t after)
+{
+    return (isCjkCodepoint(before) || isCjkCodepoint(after)) && !mayNotStartLine(after) && !mayNotEndLine(before);
+}
+
+// Where no space separates them: CJK text breaks between any two characters
+// unless that would start a line with a closing mark or end one with an
+// opening one, or cut a katakana word; Latin words never break.
+bool mayBreakBetween(char32_t before, char32_t after)
+{
+    return mayBreakLoosely(before, after) && !(isKatakana(before) && isKatakana(after));
 }
 
 // A line's characters are a stretch of the buffer's; both lists keep their
@@ -63,13 +102,14 @@ public:
             spaces = {}; // a soft break eats the spaces it happened at
         }
         if (m_Limit > 0.0f && m_RawWidth + measure(spaces, word) > m_Limit) {
+            // Too wide for a line of its own: cut where CJK allows, else between any two characters.
             append(spaces);
-            for (char32_t c : word) {
-                const std::u32string_view one(&c, 1);
-                if (m_HasVisible && m_RawWidth + measure({}, one) > m_Limit) {
-                    breakLine(true);
+            size_t start = 0;
+            for (size_t k = 1; k <= word.size(); ++k) {
+                if (k == word.size() || mayBreakLoosely(word[k - 1], word[k])) {
+                    addPiece(word.substr(start, k - start));
+                    start = k;
                 }
-                appendVisible(one);
             }
             return;
         }
@@ -80,6 +120,24 @@ public:
     void endParagraph() { breakLine(false); }
 
 private:
+    void addPiece(std::u32string_view piece)
+    {
+        if (m_HasVisible && m_RawWidth + measure({}, piece) > m_Limit) {
+            breakLine(true);
+        }
+        if (m_RawWidth + measure({}, piece) <= m_Limit) {
+            appendVisible(piece);
+            return;
+        }
+        for (char32_t c : piece) {
+            const std::u32string_view one(&c, 1);
+            if (m_HasVisible && m_RawWidth + measure({}, one) > m_Limit) {
+                breakLine(true);
+            }
+            appendVisible(one);
+        }
+    }
+
     // Width that `spaces` then `word` add to the current line, kerning included.
     float measure(std::u32string_view spaces, std::u32string_view word) const
     {
@@ -129,29 +187,109 @@ private:
     LineBuffer& m_Buffer;
 };
 
-// Closing punctuation, the long-vowel mark and the small kana: Japanese and
-// Chinese typesetting never starts a line with one of these.
-bool mayNotStartLine(char32_t c)
+// Marks that lean on the character before them.
+bool isPunctuation(char32_t c)
 {
-    static constexpr std::u32string_view Closing = U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’ー～…‥ゝゞヽヾ々〻"
-                                                   U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-                                                   U",.!?:;)]}%";
-    return Closing.find(c) != std::u32string_view::npos || (c >= 0x31F0 && c <= 0x31FF);
+    static constexpr std::u32string_view Marks = U"、。，．・：；？！）」』】〕〉》〗〙〟｝］＞”’～…‥,.!?:;)]}%";
+    return Marks.find(c) != std::u32string_view::npos;
 }
 
-// Opening brackets and quotes never end a line.
-bool mayNotEndLine(char32_t c)
+// A CJK line holding a single character, with or without its closing
+// marks ("す。"): the reader's eye falls on it alone.
+bool isLoneCjkLine(std::u32string_view line)
 {
-    static constexpr std::u32string_view Opening = U"「『（【〔〈《〖〘〝｛［＜“‘([{";
-    return Opening.find(c) != std::u32string_view::npos;
+    int characters = 0;
+    bool cjk = false;
+    for (char32_t c : line) {
+        if (isBreakSpace(c)) {
+            continue;
+        }
+        cjk = cjk || isCjkCodepoint(c);
+        characters += isPunctuation(c) ? 0 : 1;
+    }
+    return cjk && characters <= 1;
 }
 
-// Where no space separates them: CJK text breaks between any two characters
-// unless that would start a line with a closing mark or end one with an
-// opening one; Latin words never break.
-bool mayBreakBetween(char32_t before, char32_t after)
+void addParagraph(LineBreaker& breaker, std::u32string_view paragraph)
 {
-    return (isCjkCodepoint(before) || isCjkCodepoint(after)) && !mayNotStartLine(after) && !mayNotEndLine(before);
+    size_t j = 0;
+    while (j < paragraph.size()) {
+        const size_t spaceStart = j;
+        while (j < paragraph.size() && isBreakSpace(paragraph[j])) {
+            ++j;
+        }
+        const std::u32string_view spaces = paragraph.substr(spaceStart, j - spaceStart);
+        const size_t wordStart = j;
+        if (j < paragraph.size()) {
+            ++j;
+            while (j < paragraph.size() && !isBreakSpace(paragraph[j]) &&
+                   !mayBreakBetween(paragraph[j - 1], paragraph[j])) {
+                ++j;
+            }
+        }
+        breaker.addWord(spaces, paragraph.substr(wordStart, j - wordStart));
+    }
+    breaker.endParagraph();
+}
+
+float widthOf(const BMFont& font, std::u32string_view chars)
+{
+    float w = 0.0f;
+    char32_t prev = 0;
+    for (char32_t c : chars) {
+        if (prev != 0) {
+            w += static_cast<float>(font.getKerning(prev, c));
+        }
+        w += static_cast<float>(glyphAdvance(font, c));
+        prev = c;
+    }
+    return w;
+}
+
+// Moves the last break of a paragraph back by as little as makes its last
+// line more than a lone character, where the line before keeps more than one.
+bool pullDownIntoLastLine(const BMFont& font, float limit, LineBuffer& buffer)
+{
+    const size_t n = buffer.lines.size();
+    Line& before = buffer.lines[n - 2];
+    Line& last = buffer.lines[n - 1];
+    if (before.length < 2 || before.begin + before.length != last.begin) {
+        return false;
+    }
+    const std::u32string_view chars =
+        std::u32string_view(buffer.chars).substr(before.begin, before.length + last.length);
+    for (size_t k = before.length - 1; k >= 1; --k) {
+        if (isBreakSpace(chars[k - 1]) || isBreakSpace(chars[k]) || !mayBreakBetween(chars[k - 1], chars[k])) {
+            continue;
+        }
+        const std::u32string_view kept = chars.substr(0, k);
+        const std::u32string_view moved = chars.substr(k);
+        if (isLoneCjkLine(kept) || widthOf(font, moved) > limit) {
+            return false;
+        }
+        if (!isLoneCjkLine(moved)) {
+            before.length = k;
+            before.width = widthOf(font, kept);
+            last.begin = before.begin + k;
+            last.length = moved.size();
+            last.width = widthOf(font, moved);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A wrapped CJK paragraph whose last line would be a lone character takes
+// characters down from the line before, where that line can spare them.
+void addBalancedParagraph(const BMFont& font, LineBreaker& breaker, std::u32string_view paragraph, float limit,
+                          LineBuffer& buffer)
+{
+    const size_t firstLine = buffer.lines.size();
+    addParagraph(breaker, paragraph);
+    if (limit <= 0.0f || buffer.lines.size() - firstLine < 2 || !isLoneCjkLine(buffer.charsOf(buffer.lines.back()))) {
+        return;
+    }
+    pullDownIntoLastLine(font, limit, buffer);
 }
 
 // Splits each paragraph into (spaces, word) pairs: a word is what lies
@@ -163,25 +301,7 @@ void breakLines(const BMFont& font, std::u32string_view text, float limit, LineB
     size_t i = 0;
     while (true) {
         const size_t end = std::min(text.find(U'\n', i), text.size());
-        const std::u32string_view paragraph = text.substr(i, end - i);
-        size_t j = 0;
-        while (j < paragraph.size()) {
-            const size_t spaceStart = j;
-            while (j < paragraph.size() && isBreakSpace(paragraph[j])) {
-                ++j;
-            }
-            const std::u32string_view spaces = paragraph.substr(spaceStart, j - spaceStart);
-            const size_t wordStart = j;
-            if (j < paragraph.size()) {
-                ++j;
-                while (j < paragraph.size() && !isBreakSpace(paragraph[j]) &&
-                       !mayBreakBetween(paragraph[j - 1], paragraph[j])) {
-                    ++j;
-                }
-            }
-            breaker.addWord(spaces, paragraph.substr(wordStart, j - wordStart));
-        }
-        breaker.endParagraph();
+        addBalancedParagraph(font, breaker, text.substr(i, end - i), limit, buffer);
         if (end >= text.size()) {
             break;
         }

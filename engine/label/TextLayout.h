@@ -45,10 +45,11 @@ struct TextLayout {
 
 // Breaks `text` into lines and places its glyphs. Lines break at '\n'; with
 // a width limit also at spaces (which vanish at the break) and between two
-// characters where either is CJK, except before a closing mark or small kana
-// and after an opening bracket; a word wider than the limit on its own is cut
-// between characters. Line width is the sum of advances and kerning
-// without trailing spaces, which is what alignment centres.
+// characters where either is CJK, except before a closing mark or small kana,
+// after an opening bracket and inside a katakana word; a word wider than the
+// limit on its own is cut between characters. A CJK paragraph whose last line
+// would hold a single character takes characters down from the line before. Line width is the sum of advances and
+// kerning without trailing spaces, which is what alignment centres.
 TextLayout layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options);
 // The same into `out`, whose glyph list keeps its room: no allocation once it has its size.
 void layoutText(const BMFont& font, std::u32string_view text, const TextLayoutOptions& options, TextLayout& out);

@@ -82,6 +82,11 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
                         " is larger than the largest texture (" + std::to_string(maxSide) + ")";
                 return false;
             }
+            if (static_cast<uint64_t>(width) * height > PngDecoder::MaxPixels) {
+                error = std::to_string(width) + " x " + std::to_string(height) + " is more than " +
+                        std::to_string(PngDecoder::MaxPixels >> 20) + " M pixels";
+                return false;
+            }
             header = true;
         }
         data = data || (type == "IDAT" && length > 0);

@@ -9,10 +9,14 @@ namespace engine {
 
 // Decodes PNG files into RGBA with stb_image, behind a guard of our own:
 // the chunk structure is walked first, an image larger than `maxSide` on
-// either side is refused before any pixel is decoded, and what stb_image
+// either side or of more than MaxPixels is refused before any pixel is decoded, and what stb_image
 // would mishandle (empty IDAT chunks) never reaches it. Stateless.
 class PngDecoder {
 public:
+    // A driver's largest texture may be 16384 on a side, a gigabyte of RGBA
+    // decoded twice over; the game's largest page is 2004 x 1516.
+    static constexpr uint64_t MaxPixels = 4096ull * 4096ull;
+
     struct Image {
         std::vector<uint8_t> rgba;
         int width = 0;

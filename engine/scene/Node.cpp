@@ -2,6 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/InsertionSort.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trig.h"
 #include "engine/director/Director.h"
@@ -222,18 +223,7 @@ void Node::sortAllChildren()
     if (!m_ReorderChildDirty) {
         return;
     }
-    auto& items = m_Children.raw();
-    // Insertion sort: stable, allocation-free, and near-linear on the
-    // almost-sorted lists that per-frame reordering produces.
-    for (size_t i = 1; i < items.size(); ++i) {
-        Node* key = items[i];
-        size_t j = i;
-        while (j > 0 && drawsBefore(key, items[j - 1])) {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = key;
-    }
+    engine::insertionSort(m_Children.raw(), drawsBefore);
     m_ReorderChildDirty = false;
 }
 

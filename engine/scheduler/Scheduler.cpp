@@ -151,39 +151,28 @@ void Scheduler::pauseTarget(void* target)
     if (findPaused(target) == m_PausedTargets.end()) {
         m_PausedTargets.push_back(target);
     }
-    for (auto* list : {&m_Updates, &m_PendingUpdates}) {
-        for (UpdateEntry& e : *list) {
-            if (e.target == target) {
-                e.paused = true;
-            }
-        }
-    }
-    for (auto* list : {&m_Timers, &m_PendingTimers}) {
-        for (TimerEntry& e : *list) {
-            if (e.target == target) {
-                e.paused = true;
-            }
-        }
-    }
+    markPaused(target, true);
 }
 
 void Scheduler::resumeTarget(void* target)
 {
     std::erase(m_PausedTargets, target);
-    for (auto* list : {&m_Updates, &m_PendingUpdates}) {
-        for (UpdateEntry& e : *list) {
+    markPaused(target, false);
+}
+
+void Scheduler::markPaused(const void* target, bool paused)
+{
+    const auto mark = [target, paused](auto& list) {
+        for (auto& e : list) {
             if (e.target == target) {
-                e.paused = false;
+                e.paused = paused;
             }
         }
-    }
-    for (auto* list : {&m_Timers, &m_PendingTimers}) {
-        for (TimerEntry& e : *list) {
-            if (e.target == target) {
-                e.paused = false;
-            }
-        }
-    }
+    };
+    mark(m_Updates);
+    mark(m_PendingUpdates);
+    mark(m_Timers);
+    mark(m_PendingTimers);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const

@@ -84,6 +84,8 @@ private:
 
     void purgeRemoved();
     std::vector<void*>::const_iterator findPaused(const void* target) const;
+    // Every entry of the target, running or pending, paused or not.
+    void markPaused(const void* target, bool paused);
 
     std::vector<UpdateEntry> m_Updates;
     std::vector<UpdateEntry> m_PendingUpdates;

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "SharedOptions.h"
+
 #include <string>
 #include <vector>
 
 namespace host {
 
-// Everything the command line can choose. Defaults give a normal windowed game.
-struct Options {
-    bool help = false;
+// Everything the command line can choose (the page's choices too, from
+// SharedOptions). Defaults give a normal windowed game. An option is one
+// entry of the table in Options.cpp, which also writes its --help line.
+struct Options : SharedOptions {
     bool version = false;
-    bool verbose = false;
-    std::string language; // "en", "zh", "ja"; empty: the environment's
-    std::string saveDir;  // empty: the per-user data folder
-    std::string resDir;   // the folder holding res/; empty: beside the executable
+    std::string saveDir; // empty: the per-user data folder
+    std::string resDir;  // the folder holding res/; empty: beside the executable
     bool fullscreen = false;
-    bool mute = false;
-    std::optional<uint32_t> seed;
     int stage = 0; // 0: start on the start screen
     std::string speed = "1x";
 
@@ -25,10 +22,7 @@ struct Options {
     int frames = 0; // headless: frames to run, 0 = until the game ends
     std::string screenshot;
 
-    // Automatic play, headless only.
-    bool autoplay = false;
-    int autoplayUntil = 0; // 0: the whole campaign
-    int autoplayFrom = 1;
+    // Automatic play, headless only (autoplay, autoplayUntil, autoplayFrom shared).
     int autoplayDrawEvery = 30;
     int monkey = 0; // number of random input events; 0: off
 
@@ -38,11 +32,8 @@ struct Options {
     std::string verifyFile;
     int replaySpeed = 1; // recorded frames per drawn frame while watching
 
-    // Stand-ins of the platform services.
-    bool adReady = true;
-    std::string adResult = "completed"; // completed | skipped | failed
+    // Stand-ins of the platform services (adReady, adResult, signIn shared).
     bool networkUp = true;
-    std::string signIn = "success"; // success | failure | cancelled
 };
 
 struct ParseResult {

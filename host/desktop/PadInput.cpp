@@ -1,6 +1,7 @@
 #include "PadInput.h"
 
 #include "GameLayer.h"
+#include "PauseLayer.h"
 #include "TipLayer.h"
 #include "TipPage.h"
 
@@ -130,10 +131,21 @@ bool PadInput::perform(PadAction action)
     if (layer == nullptr) {
         return false;
     }
+    if (layer->isPaused()) {
+        // The pause key and Start resume through the overlay's own button, sound and all.
+        PauseLayer* overlay = layer->getPauseLayer();
+        engine::ui::Button* resume = overlay != nullptr ? overlay->getResumeButton() : nullptr;
+        if (action != PadAction::Pause || !tappable(resume)) {
+            return false;
+        }
+        const engine::Vec2 at = centreOf(resume);
+        touch(at, at);
+        return true;
+    }
     if (TipLayer* tips = layer->getTipLayer(); tips != nullptr && tips->getTipPage() != nullptr) {
         return performOnTips(tips->getTipPage(), action);
     }
-    if (!layer->isPlaying() || layer->isPaused()) {
+    if (!layer->isPlaying()) {
         return false;
     }
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();

@@ -3,8 +3,8 @@
 // touches a player would make on the phone, so the game's own rules decide
 // what they do. In play, Left/Right (or A/D) tap that half of the screen,
 // with Shift, Up or Down held they swipe that way, Space or P taps the pause
-// button; a controller's shoulders or d-pad tap, X swipes left and A right,
-// Start pauses, B or Back is the Back key. F11 and Alt+Enter ask for full
+// button and, paused, the overlay's resume; a controller's shoulders or d-pad
+// tap, X swipes left and A right, Start pauses and resumes, B or Back is the Back key. F11 and Alt+Enter ask for full
 // screen. Escape and Backspace stay the window's own Back key.
 #include <SDL.h>
 
@@ -20,7 +20,8 @@ public:
     PadAction actionFor(const SDL_Event& event);
 
     // Plays a touch action on the running scene; taps and swipes reach only
-    // a stage that is being played and not paused. On the tips before a
+    // a stage that is being played and not paused; pause on a paused stage
+    // taps the overlay's resume. On the tips before a
     // stage, Right, a right swipe or pause turns the page or closes the
     // last one. False when nothing was done.
     static bool perform(PadAction action);

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "DesktopServices.h"
+#include "HostActions.h"
 #include "HostHeap.h"
 #include "HostSettings.h"
 #include "Options.h"
@@ -79,14 +80,18 @@ std::string findAssetRoot(const host::Options& options, std::string& tried)
     return {};
 }
 
-std::string saveFolder(const host::Options& options)
+// Empty, with the reason in `why`, when there is no folder for saves: a
+// folder below wherever the game was started would hide the progress from
+// the next start elsewhere.
+std::string saveFolder(const host::Options& options, std::string& why)
 {
     if (!options.saveDir.empty()) {
         return options.saveDir;
     }
     char* pref = SDL_GetPrefPath("Kestomar", "kestomar");
     if (pref == nullptr) {
-        return (fs::current_path() / "kestomar-save").string();
+        why = SDL_GetError();
+        return {};
     }
     std::string folder = pref;
     SDL_free(pref);
@@ -128,12 +133,7 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     autoplay::AppHooks hooks;
     hooks.enterBackground = [&app] { app.applicationDidEnterBackground(); };
     hooks.enterForeground = [&app] { app.applicationWillEnterForeground(); };
-    hooks.pressBack = [] {
-        if (!host::desktopServicesHandleBack()) {
-            engine::Director::getInstance()->handleKeyPressed(engine::KeyCode::Back);
-            engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
-        }
-    };
+    hooks.pressBack = &host::pressBack;
     if (options.autoplay) {
         autoplay::AutoplayOptions play;
         play.until = options.autoplayUntil;
@@ -193,8 +193,7 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     auto launch = [&app, &renderer, &director] {
         director = engine::Director::getInstance();
         director->setFrameSize(640.0f, 1136.0f);
-        director->setRenderer(&renderer, &drawHeadlessFrame);
-        app.applicationDidFinishLaunching();
+        host::launchGame(app, &renderer, &drawHeadlessFrame);
         showStoreNotices();
     };
     int status = 0;
@@ -302,7 +301,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
                              "kestomar --headless --frames 600 --screenshot start.png\n");
         return 1;
     }
-    host::HostSettings settings = host::HostSettings::load(saves);
+    host::HostSettings settings = saves.empty() ? host::HostSettings{} : host::HostSettings::load(saves);
     if (options.fullscreen || settings.fullscreen) {
         window->setFullscreen(true);
     }
@@ -312,10 +311,9 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         return 1;
     }
     engine::Director* director = engine::Director::getInstance();
-    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
-    window->updateViewMapping();
     window->setQuitHook([director] { director->end(); });
     if (!options.replayFile.empty()) {
+        director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
         director->setAnimationInterval(AppDelegate::ForegroundInterval);
         director->setDesignResolutionSize(640.0f, 1136.0f, engine::ResolutionPolicy::ShowAll);
         window->updateViewMapping();
@@ -326,12 +324,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
     window->setBackgroundHook([&app] { app.applicationDidEnterBackground(); });
     window->setForegroundHook([&app] { app.applicationWillEnterForeground(); });
     // The stand-ins' own screens take the Back key before the game does.
-    window->setKeyFilter([](engine::KeyCode key, bool released) {
-        if (key != engine::KeyCode::Back) {
-            return false;
-        }
-        return released ? host::desktopServicesHandleBack() : host::desktopServicesShowingNotice();
-    });
+    window->setKeyFilter(&host::filterBackKey);
 
     host::PadInput pad;
     engine::SdlWindow* shown = window.get();
@@ -343,7 +336,9 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         case host::PadAction::ToggleFullscreen:
             shown->setFullscreen(!shown->isFullscreen());
             settings.fullscreen = shown->isFullscreen();
-            settings.save(saves);
+            if (!saves.empty()) {
+                settings.save(saves);
+            }
             return true;
         case host::PadAction::Back:
             shown->pressKey(engine::KeyCode::Back);
@@ -354,7 +349,7 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         }
     });
 
-    app.applicationDidFinishLaunching();
+    host::launchGame(app, &renderer, &engine::Renderer::drawSceneFrame, window.get());
     showStoreNotices();
     openStageDirectly(options);
     window->run();
@@ -383,7 +378,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    engine::setLogToStderr(options.verbose);
+    host::applySharedOptions(options);
     std::string tried;
     const std::string assetRoot = findAssetRoot(options, tried);
     if (assetRoot.empty()) {
@@ -394,26 +389,25 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::FileUtils::getInstance().setAssetRoot(assetRoot);
-    if (!options.language.empty()) {
-        engine::setLanguageOverride(options.language);
-    }
-    if (options.seed) {
-        engine::setRandomSeed(*options.seed);
-    }
     if (!options.verifyFile.empty()) {
         return host::verifyReplayFile(options.verifyFile, assetRoot);
     }
 
     // The store says itself, as an error line, why progress will not be kept.
-    const std::string saves = saveFolder(options);
+    std::string noFolder;
+    const std::string saves = saveFolder(options, noFolder);
     engine::UserDefault& store = engine::UserDefault::getInstance();
     Replay::RunRecorder::instance().setGameVersion(Version);
-    Replay::RunRecorder::instance().setFolder(options.replayDir.empty() ? (fs::path(saves) / "replays").string()
-                                                                        : options.replayDir,
-                                              Replay::RunRecorder::DefaultKeep);
+    if (!options.replayDir.empty() || !saves.empty()) {
+        Replay::RunRecorder::instance().setFolder(options.replayDir.empty() ? (fs::path(saves) / "replays").string()
+                                                                            : options.replayDir,
+                                                  Replay::RunRecorder::DefaultKeep);
+    }
     // Watching a replay leaves the player's progress as it was.
     if (!options.replayFile.empty()) {
         store.openInMemory();
+    } else if (saves.empty()) {
+        store.openWithoutFolder("no folder for saves was found (" + noFolder + "); choose one with --save-dir DIR");
     } else if (!store.openFolder(saves) && store.getState() == engine::UserDefault::State::Busy) {
         std::fprintf(stderr,
                      "kestomar: the save folder %s is in use by another copy of the game; close it, or pass "
@@ -435,10 +429,8 @@ int main(int argc, char** argv)
 
     Native::loadServicesConfig();
     host::DesktopServicesOptions services;
-    services.adReady = options.adReady;
-    services.adResult = options.adResult;
+    host::applySharedServices(options, services);
     services.networkUp = options.networkUp;
-    services.signInResult = options.signIn;
     services.saveDir = saves;
     // The tools' runs are the same for the same seed only if the services
     // answer on the tools' clock.
@@ -453,7 +445,11 @@ int main(int argc, char** argv)
     store.setNoticeHandler(nullptr);
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();
+    // Progress lost at exit is a failure, whatever else went well (the store
+    // has said why on standard error).
+    store.flush();
+    const bool lost = store.hasPendingChanges();
     store.close();
     engine::Audio::getInstance().setBackend(nullptr);
-    return status;
+    return status == 0 && lost ? 1 : status;
 }

@@ -2,10 +2,12 @@
 
 #include "JniHostActivity.h"
 #include "JniNames.h"
+#include "Platform/EntryPoints.h"
 #include "Platform/Native.h"
 #include "engine/base/Log.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace host {
 
@@ -14,7 +16,12 @@ namespace {
 struct BridgeState {
     std::atomic<JavaVM*> vm{nullptr};
     JniHostActivity* host = nullptr;
+    // Guards the kept activity across its whole use: one thread must not
+    // delete the reference another is about to hand the kit. Recursive, in
+    // case the kit's start calls back into the bridge on the same thread.
+    std::recursive_mutex activityMutex;
     jobject activity = nullptr;
+    std::mutex configMutex;
 };
 
 BridgeState& state()
@@ -61,10 +68,13 @@ void JniBridge::onUnload()
         Native::setHostActivity(nullptr);
     }
     JNIEnv* env = getEnv(s.vm.load());
-    if (env != nullptr && s.activity != nullptr) {
-        env->DeleteGlobalRef(s.activity);
+    {
+        std::lock_guard lock(s.activityMutex);
+        if (env != nullptr && s.activity != nullptr) {
+            env->DeleteGlobalRef(s.activity);
+        }
+        s.activity = nullptr;
     }
-    s.activity = nullptr;
     delete s.host;
     s.host = nullptr;
     s.vm.store(nullptr);
@@ -106,12 +116,17 @@ JNIEnv* JniBridge::getEnv(JavaVM* vm)
     return env;
 }
 
-jobject JniBridge::adoptActivity(JNIEnv* env, jobject activity)
+void JniBridge::initGameServices(JNIEnv* env, jobject activity)
 {
+    ensureServicesConfig();
     BridgeState& s = state();
-    if (activity == nullptr) {
-        engine::log("JNI: nativeInitGPGS without an activity");
-    } else if (s.activity == nullptr || !env->IsSameObject(s.activity, activity)) {
+    std::lock_guard lock(s.activityMutex);
+    if (activity == nullptr && s.activity == nullptr) {
+        // Services made now would keep a null activity for good.
+        engine::log("JNI: nativeInitGPGS without an activity: the game services wait for one");
+        return;
+    }
+    if (activity != nullptr && (s.activity == nullptr || !env->IsSameObject(s.activity, activity))) {
         // A new activity (the old one was destroyed and made again): the kit
         // takes its own reference when it starts, so the old one may go.
         jobject previous = s.activity;
@@ -121,7 +136,31 @@ jobject JniBridge::adoptActivity(JNIEnv* env, jobject activity)
         }
     }
     Native::setHostHandles(HostHandles{s.vm.load(), env, s.activity});
-    return s.activity;
+    nativeInitGPGS(s.activity);
+}
+
+void JniBridge::activityDestroyed(JNIEnv* env, jobject activity)
+{
+    nativeOnActivityDestroyed(activity);
+    BridgeState& s = state();
+    std::lock_guard lock(s.activityMutex);
+    if (s.activity == nullptr || activity == nullptr || !env->IsSameObject(s.activity, activity)) {
+        return;
+    }
+    env->DeleteGlobalRef(s.activity);
+    s.activity = nullptr;
+    HostHandles handles = Native::getHostHandles();
+    handles.activity = nullptr;
+    Native::setHostHandles(handles);
+}
+
+void JniBridge::ensureServicesConfig()
+{
+    BridgeState& s = state();
+    std::lock_guard lock(s.configMutex);
+    if (!Native::getServicesConfig().isLoaded()) {
+        Native::loadServicesConfig();
+    }
 }
 
 } // namespace host

@@ -26,10 +26,17 @@ public:
     // Null, with a log line, when that fails.
     static JNIEnv* getEnv(JavaVM* vm);
 
-    // nativeInitGPGS on the main thread: keeps the activity as a global
-    // reference and hands Native the handles (the VM, this thread's
-    // environment, the activity). Returns the global reference.
-    static jobject adoptActivity(JNIEnv* env, jobject activity);
+    // nativeInitGPGS, from any thread: keeps the activity as a global
+    // reference, hands Native the handles (the VM, this thread's
+    // environment, the activity) and starts the game services with it. A
+    // call without an activity starts nothing: the first real one does.
+    static void initGameServices(JNIEnv* env, jobject activity);
+    // nativeOnActivityDestroyed, from any thread: the kit hears of it, then
+    // the kept reference to that activity goes, and Native's handles with it.
+    static void activityDestroyed(JNIEnv* env, jobject activity);
+    // Reads res/config/services.csv unless a configuration is loaded; the
+    // advertising id and the game services need it before the game starts.
+    static void ensureServicesConfig();
 };
 
 } // namespace host

@@ -2,7 +2,8 @@
 // from the configured class), and the library's load and unload hooks.
 // References that come in live for their call only: the lifecycle hooks
 // hand them to the kit within the call, texts are copied out, and the one
-// object kept beyond, nativeInitGPGS's activity, becomes a global reference.
+// object kept beyond, nativeInitGPGS's activity, becomes a global reference
+// until that activity is destroyed.
 #include "JniBridge.h"
 #include "JniNames.h"
 #include "JniText.h"
@@ -29,7 +30,7 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*)
 
 JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeInitGPGS)(JNIEnv* env, jclass, jobject activity)
 {
-    nativeInitGPGS(JniBridge::adoptActivity(env, activity));
+    JniBridge::initGameServices(env, activity);
 }
 
 JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityCreated)(JNIEnv*, jclass, jobject activity,
@@ -58,9 +59,9 @@ JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityStopped)(JNIEnv*, jcla
     nativeOnActivityStopped(activity);
 }
 
-JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityDestroyed)(JNIEnv*, jclass, jobject activity)
+JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivityDestroyed)(JNIEnv* env, jclass, jobject activity)
 {
-    nativeOnActivityDestroyed(activity);
+    JniBridge::activityDestroyed(env, activity);
 }
 
 JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeOnActivitySaveInstanceState)(JNIEnv*, jclass, jobject activity,
@@ -83,6 +84,7 @@ JNIEXPORT void JNICALL KESTOMAR_JNI_ENTRY(nativeSetCurrentScreen)(JNIEnv* env, j
 
 JNIEXPORT jstring JNICALL KESTOMAR_JNI_ENTRY(nativeGetUnityAdsId)(JNIEnv* env, jclass)
 {
+    JniBridge::ensureServicesConfig();
     return JniText::toJava(env, nativeGetUnityAdsId());
 }
 

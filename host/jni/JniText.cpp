@@ -1,85 +1,10 @@
 #include "JniText.h"
 
-#include <cstdint>
+#include "engine/base/Utf8.h"
 
 namespace host {
 
 namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-struct Sequence {
-    size_t length;
-    char32_t leadBits;
-    char32_t lowest; // below it the sequence is overlong
-};
-
-Sequence describeLead(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0) {
-        return {2, lead & 0x1Fu, 0x80};
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return {3, lead & 0x0Fu, 0x800};
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return {4, lead & 0x07u, 0x10000};
-    }
-    return {0, 0, 0}; // a stray continuation byte or no lead at all
-}
-
-// One code point from the front of `text`, which it shortens. A malformed
-// sequence gives U+FFFD and consumes its lead byte with the continuation
-// bytes that follow it, up to the sequence's length.
-char32_t decodeUtf8(std::string_view& text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        text.remove_prefix(1);
-        return lead;
-    }
-    const Sequence sequence = describeLead(lead);
-    if (sequence.length == 0) {
-        text.remove_prefix(1);
-        return Replacement;
-    }
-    char32_t point = sequence.leadBits;
-    size_t used = 1;
-    while (used < sequence.length && used < text.size() && isContinuation(static_cast<unsigned char>(text[used]))) {
-        point = (point << 6) | (static_cast<unsigned char>(text[used]) & 0x3Fu);
-        ++used;
-    }
-    text.remove_prefix(used);
-    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    if (used < sequence.length || point < sequence.lowest || point > 0x10FFFF || surrogate) {
-        return Replacement;
-    }
-    return point;
-}
-
-void encodeUtf8(char32_t point, std::string& out)
-{
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char16_t unit)
 {
@@ -98,7 +23,7 @@ std::u16string JniText::toUtf16(std::string_view utf8)
     std::u16string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
-        const char32_t point = decodeUtf8(utf8);
+        const char32_t point = engine::decodeUtf8(utf8);
         if (point < 0x10000) {
             out += static_cast<char16_t>(point);
         } else {
@@ -117,13 +42,13 @@ std::string JniText::toUtf8(std::u16string_view utf16)
         const char16_t unit = utf16[i];
         if (isHighSurrogate(unit) && i + 1 < utf16.size() && isLowSurrogate(utf16[i + 1])) {
             const char32_t point = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
-            encodeUtf8(point, out);
+            engine::appendUtf8(point, out);
             ++i;
         } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
             // Java strings may hold a lone surrogate; UTF-8 cannot.
-            encodeUtf8(Replacement, out);
+            engine::appendUtf8(engine::ReplacementCharacter, out);
         } else {
-            encodeUtf8(unit, out);
+            engine::appendUtf8(unit, out);
         }
     }
     return out;

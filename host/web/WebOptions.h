@@ -1,30 +1,19 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "SharedOptions.h"
+
 #include <string>
 #include <vector>
 
 namespace host {
 
 // The page's address is its command line: "?lang=ja&autoplay-until=1"
-// reaches the program as the arguments "--lang ja --autoplay-until 1".
-struct WebOptions {
-    bool help = false;
-    bool verbose = false;
-    std::string language; // "en", "zh", "ja"; empty: the browser's
-    bool mute = false;
-    std::optional<uint32_t> seed;
-    // The built-in player: plays from a fresh save up to this stage (0: the whole campaign).
-    bool autoplay = false;
-    int autoplayUntil = 0;
-    // The first stage it plays: a later one needs a save where it is open.
-    int autoplayFrom = 1;
+// reaches the program as the arguments "--lang ja --autoplay-until 1". The
+// options the program has too come from SharedOptions, under its names; an
+// option is one entry of the table in WebOptions.cpp.
+struct WebOptions : SharedOptions {
     // Frames of the game per animation frame while the player plays.
     int autoplaySpeed = 4;
-    bool adReady = true;
-    std::string adResult = "completed";
-    std::string signIn = "success";
 };
 
 struct WebParseResult {

@@ -8,6 +8,7 @@
 #include "Autoplayer.h"
 #include "DesktopServices.h"
 #include "GameSingletons.h"
+#include "HostActions.h"
 #include "Manager/Stage.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
@@ -91,10 +92,7 @@ Host* s_Host = nullptr;
 
 void launch(Host& host)
 {
-    engine::Director* director = engine::Director::getInstance();
-    director->setRenderer(host.renderer.get(), &engine::Renderer::drawSceneFrame);
-    host.window->updateViewMapping();
-    host.app.applicationDidFinishLaunching();
+    host::launchGame(host.app, host.renderer.get(), &engine::Renderer::drawSceneFrame, host.window.get());
     ++host.launches;
 }
 
@@ -106,14 +104,6 @@ void fitCanvas(Host& host)
     const int height = std::max(1, static_cast<int>(pageHeight()));
     SDL_SetWindowSize(host.window->getSdlWindow(), width, height);
     host.window->updateViewMapping();
-}
-
-void pressBack()
-{
-    if (!host::desktopServicesHandleBack()) {
-        engine::Director::getInstance()->handleKeyPressed(engine::KeyCode::Back);
-        engine::Director::getInstance()->handleKeyReleased(engine::KeyCode::Back);
-    }
 }
 
 void enterBackground(Host& host)
@@ -188,7 +178,7 @@ int highestUnlockedStage()
 {
     int highest = 0;
     for (const Stage* stage : StageManager::getInstance()->getStages()) {
-        if (stage->isUnlock && stage->sn <= 25) {
+        if (stage->isUnlock && stage->sn <= StageManager::FinalStageSn) {
             highest = std::max(highest, stage->sn);
         }
     }
@@ -198,12 +188,6 @@ int highestUnlockedStage()
 bool start(Host& host)
 {
     engine::FileUtils::getInstance().setAssetRoot("/");
-    if (!host.options.language.empty()) {
-        engine::setLanguageOverride(host.options.language);
-    }
-    if (host.options.seed) {
-        engine::setRandomSeed(*host.options.seed);
-    }
 
     // No shared memory beside the file here, so no WAL; every commit is
     // copied on to IndexedDB.
@@ -222,10 +206,8 @@ bool start(Host& host)
 
     Native::loadServicesConfig();
     host::DesktopServicesOptions services;
-    services.adReady = host.options.adReady;
-    services.adResult = host.options.adResult;
+    host::applySharedServices(host.options, services);
     services.networkUp = pageOnline() != 0;
-    services.signInResult = host.options.signIn;
     services.saveDir = SaveFolder;
     services.analyticsStream = stdout;
     host::Worker::useThreads(false);
@@ -241,12 +223,7 @@ bool start(Host& host)
         pageFailed("This browser gave the page no WebGL; the game needs it to draw.");
         return false;
     }
-    host.window->setKeyFilter([](engine::KeyCode key, bool released) {
-        if (key != engine::KeyCode::Back) {
-            return false;
-        }
-        return released ? host::desktopServicesHandleBack() : host::desktopServicesShowingNotice();
-    });
+    host.window->setKeyFilter(&host::filterBackKey);
     host.renderer = std::make_unique<engine::Renderer>();
     if (!host.renderer->init()) {
         pageFailed("The game's renderer did not start on this browser's WebGL.");
@@ -279,7 +256,7 @@ bool start(Host& host)
         play.drawEvery = host.options.autoplaySpeed;
         play.hooks.enterBackground = [&host] { enterBackground(host); };
         play.hooks.enterForeground = [&host] { enterForeground(host); };
-        play.hooks.pressBack = [] { pressBack(); };
+        play.hooks.pressBack = &host::pressBack;
         engine::Director::getInstance()->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
         host.player = std::make_unique<autoplay::Autoplayer>(play);
         host.playerStatus = host.player->begin();
@@ -336,7 +313,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
 EMSCRIPTEN_KEEPALIVE void kestomar_press_back()
 {
     if (s_Host != nullptr && engine::Director::getInstanceIfAlive() != nullptr) {
-        pressBack();
+        host::pressBack();
     }
 }
 
@@ -360,7 +337,7 @@ int main(int argc, char** argv)
         pageFailed(host::webUsage().c_str());
         return 0;
     }
-    engine::setLogToStderr(parsed.options.verbose);
+    host::applySharedOptions(parsed.options);
 
     s_Host = new Host(); // lives as long as the page
     s_Host->options = parsed.options;

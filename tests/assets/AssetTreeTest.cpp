@@ -1,7 +1,11 @@
 // The generated res/ tree against the names the game uses: the table of
 // names, the authored data, and the string literals of the game's sources.
 #include "AssetNames.h"
+#include "Data/AreaRow.h"
+#include "Data/CsvTable.h"
+#include "Data/OpponentSheets.h"
 #include "GameData.h"
+#include "engine/base/Utf8.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -213,8 +217,8 @@ TEST_F(AssetTree, SheetsLoadedTogetherNeverShareAFrameName)
         for (const auto& area : s_Data->areas) {
             std::vector<std::string> loaded = {IngameSheet, withLanguage(IngameWordSheet, language),
                                                withNumber(SceneSheet, area.sn)};
-            for (const auto& stem : opponentSheets())
-                loaded.push_back("res/npc/" + stem + ".plist");
+            for (const std::string_view stem : AuthoredData::OpponentSheetStems)
+                loaded.push_back(AuthoredData::opponentSheetPath(stem));
             std::map<std::string, std::string> owner;
             for (const auto& sheet : loaded)
                 for (const auto& [name, rect] : (*s_Sheets)[sheet].frames) {
@@ -300,9 +304,9 @@ TEST_F(AssetTree, FontsHoldEveryCharacterTheirLanguageUses)
     for (const auto& language : Languages) {
         std::set<char32_t> used;
         for (const auto& csv : fs::directory_iterator(DataDir + "/data/" + language))
-            for (const auto& row : parseCsv(readText(csv.path())))
+            for (const auto& row : AuthoredData::parseCsv(readText(csv.path())))
                 for (const auto& cell : row)
-                    for (char32_t c : decodeUtf8(cell))
+                    for (char32_t c : engine::utf8ToUtf32(cell))
                         if (c >= 0x20)
                             used.insert(c);
         ASSERT_FALSE(used.empty()) << language;
@@ -310,7 +314,8 @@ TEST_F(AssetTree, FontsHoldEveryCharacterTheirLanguageUses)
             std::string fnt = "res/font/" + language + "/" + name + ".fnt";
             FontFile font = loadFont(BuildDir + "/" + fnt);
             for (char32_t c : used)
-                EXPECT_TRUE(font.chars.count(unsigned(c))) << fnt << " lacks " << encodeUtf8(c);
+                EXPECT_TRUE(font.chars.count(unsigned(c)))
+                    << fnt << " lacks " << engine::utf32ToUtf8(std::u32string(1, c));
         }
     }
 }
@@ -319,7 +324,7 @@ TEST_F(AssetTree, FontsHoldEveryCharacterTheirLanguageUses)
 // if the generator's reader missed it.
 TEST_F(AssetTree, FramesAndMusicNamedByTheDataExist)
 {
-    auto rowsOf = [](const std::string& path) { return parseCsv(readText(DataDir + "/" + path)); };
+    auto rowsOf = [](const std::string& path) { return AuthoredData::parseCsv(readText(DataDir + "/" + path)); };
     for (const auto& row : rowsOf("data/monster_anime.csv")) {
         for (size_t i = 1; i < row.size(); ++i) {
             bool found = false;
@@ -332,12 +337,13 @@ TEST_F(AssetTree, FramesAndMusicNamedByTheDataExist)
     for (const auto& language : Languages) {
         for (const auto& row : rowsOf("data/" + language + "/area_list.csv")) {
             ASSERT_GE(row.size(), 6u);
-            int area = cellInt(row[0]);
+            const AuthoredData::AreaRow read = AuthoredData::readAreaRow(row);
+            const int area = read.sn;
             std::string sheet = withNumber(SceneSheet, area);
-            const std::pair<const char*, int> kinds[] = {{"side_item", cellInt(row[2])},
-                                                         {"side_cover", cellInt(row[3])},
-                                                         {"road_item", cellInt(row[4])},
-                                                         {"road_cover", cellInt(row[5])}};
+            const std::pair<const char*, int> kinds[] = {{"side_item", read.sideItemCount},
+                                                         {"side_cover", read.sideCoverCount},
+                                                         {"road_item", read.roadItemCount},
+                                                         {"road_cover", read.roadCoverCount}};
             for (const auto& [kind, count] : kinds)
                 for (int i = 1; i <= count; ++i) {
                     std::string frame = "area_" + std::to_string(area) + "_" + kind + "_" + std::to_string(i) + ".png";
@@ -420,9 +426,9 @@ TEST_F(AssetTree, BodiesStandOnTheirAnchors)
         bodies.push_back({IngameSheet, pose, 0.4875, 0.11904762});
     for (const char* pose : {"valkan_attack_right.png", "valkan_push_right.png"})
         bodies.push_back({IngameSheet, pose, 0.50625, 0.11904762});
-    for (const auto& stem : opponentSheets())
-        for (const auto& [name, rect] : (*s_Sheets)["res/npc/" + stem + ".plist"].frames)
-            bodies.push_back({"res/npc/" + stem + ".plist", name, 0.5, 0.0});
+    for (const std::string_view stem : AuthoredData::OpponentSheetStems)
+        for (const auto& [name, rect] : (*s_Sheets)[AuthoredData::opponentSheetPath(stem)].frames)
+            bodies.push_back({AuthoredData::opponentSheetPath(stem), name, 0.5, 0.0});
 
     std::map<std::string, cairo_surface_t*> pages;
     for (const auto& body : bodies) {
@@ -467,6 +473,42 @@ TEST_F(AssetTree, BodiesStandOnTheirAnchors)
     }
     for (auto& [path, page] : pages)
         cairo_surface_destroy(page);
+}
+// A tip picture's figures stay inside its frame: the frame's border is seen
+// whole along the top and the sides, and nothing is drawn outside it.
+TEST_F(AssetTree, TipPicturesKeepTheirFiguresInsideTheFrame)
+{
+    std::vector<std::string> pictures;
+    for (int n = 1; n <= 20; ++n)
+        pictures.push_back("res/tip/tips_monster_" + std::to_string(n) + ".png");
+    for (int n = 1; n <= 5; ++n)
+        pictures.push_back("res/tip/tips_base_" + std::to_string(n) + ".png");
+    for (const auto& name : pictures) {
+        cairo_surface_t* picture = cairo_image_surface_create_from_png((BuildDir + "/" + name).c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << name;
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        const int w = cairo_image_surface_get_width(picture);
+        const int h = cairo_image_surface_get_height(picture);
+        // The border's ink, 0x243456, stroked 4 wide over rows and columns 1 to 5.
+        auto border = [&](int x, int y) {
+            const unsigned char* p = data + y * stride + x * 4; // B, G, R, A
+            return p[3] == 255 && std::abs(p[0] - 0x56) < 24 && std::abs(p[1] - 0x34) < 24 &&
+                   std::abs(p[2] - 0x24) < 24;
+        };
+        int covered = 0, outside = 0;
+        for (int x = 24; x < w - 24; ++x) {
+            covered += border(x, 4) ? 0 : 1;
+            outside += data[x * 4 + 3] != 0 ? 1 : 0;
+        }
+        for (int y = 24; y < h - 24; ++y) {
+            covered += (border(4, y) ? 0 : 1) + (border(w - 5, y) ? 0 : 1);
+            outside += data[y * stride + 3] != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(covered, 0) << name << ": a figure covers the frame's border";
+        EXPECT_EQ(outside, 0) << name << ": something is drawn outside the frame";
+        cairo_surface_destroy(picture);
+    }
 }
 
 // ---- The game's own sources ----

@@ -1,6 +1,7 @@
 // The generated music and effects as the mixer hears them: decoded back from
 // the files in res/ and measured for DC offset, peak and loudness, and the
 // music plus each effect at the game's full volumes against clipping.
+#include "Classes/PlaySounds.h"
 #include "engine/audio/MixLevels.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,116 @@ TEST_F(SoundLevelsTest, MusicAndAnyOneEffectTogetherDoNotClip)
         }
     for (const Sound& sound : s_Effects)
         EXPECT_LT(sound.peak * effect, fromDb(-1.0)) << sound.name << " alone";
+}
+
+const Sound* find(const std::vector<Sound>& sounds, const std::string& path)
+{
+    const std::string name = path.substr(std::string("res/").size());
+    for (const Sound& sound : sounds)
+        if (sound.name == name)
+            return &sound;
+    return nullptr;
+}
+
+// Energy in third-octave bands from 100 Hz up, over 1024-sample frames, as a
+// unit vector: two effects that sound alike point the same way.
+std::vector<double> bandProfile(const std::vector<float>& samples)
+{
+    constexpr int Rate = 22050;
+    constexpr size_t Frame = 1024;
+    constexpr double Pi = 3.14159265358979323846;
+    std::vector<double> bands(20, 0.0);
+    for (size_t start = 0; start + Frame <= samples.size() || start == 0; start += Frame) {
+        for (size_t k = 1; k < Frame / 2; ++k) {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < Frame && start + i < samples.size(); ++i) {
+                const double a = 2 * Pi * double(k * i) / double(Frame);
+                re += samples[start + i] * std::cos(a);
+                im -= samples[start + i] * std::sin(a);
+            }
+            const double hz = double(k) * Rate / double(Frame);
+            const int band = int(std::floor(3.0 * std::log2(std::max(hz, 100.0) / 100.0)));
+            bands[size_t(std::clamp(band, 0, 19))] += re * re + im * im;
+        }
+        if (start + Frame > samples.size())
+            break;
+    }
+    double length = 0;
+    for (double b : bands)
+        length += b * b;
+    for (double& b : bands)
+        b /= std::sqrt(std::max(length, 1e-30));
+    return bands;
+}
+
+double likeness(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double dot = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        dot += a[i] * b[i];
+    return dot;
+}
+
+// What a tap meets has a sound of its own, short, and unlike the others and
+// the swish every tap makes.
+TEST_F(SoundLevelsTest, EveryMomentOfPlayHasItsOwnShortEffect)
+{
+    const std::map<std::string, std::string> cues = {
+        {"a hit", PlaySounds::HitSound},
+        {"a miss", PlaySounds::MissSound},
+        {"a kill", PlaySounds::KillSound},
+        {"coins", PlaySounds::CoinSound},
+        {"ten in a combo", PlaySounds::ComboSound},
+        {"the swing", "res/sound/se_sword.wav"},
+    };
+    std::map<std::string, std::vector<double>> profiles;
+    for (const auto& [moment, path] : cues) {
+        const Sound* sound = find(s_Effects, path);
+        ASSERT_NE(sound, nullptr) << moment << " has no effect " << path;
+        EXPECT_LT(double(sound->samples.size()) / 22050.0, 0.6) << path << " is too long for " << moment;
+        profiles[moment] = bandProfile(sound->samples);
+    }
+    for (auto a = profiles.begin(); a != profiles.end(); ++a)
+        for (auto b = std::next(a); b != profiles.end(); ++b)
+            EXPECT_LT(likeness(a->second, b->second), 0.8) << a->first << " sounds like " << b->first;
+}
+
+// The effects of one tap start together (the coins' ring with the kill);
+// sample by sample, with the music at its loudest, they stay under full scale.
+TEST_F(SoundLevelsTest, TheEffectsOfOneTapTogetherWithTheMusicDoNotClip)
+{
+    double music = 0;
+    for (const Sound& track : s_Music)
+        music = std::max(music, track.peak * FullVolume * engine::MusicMixLevel);
+    const std::vector<std::vector<std::string>> taps = {
+        {PlaySounds::HitSound},
+        {PlaySounds::MissSound},
+        {PlaySounds::KillSound, PlaySounds::CoinSound},
+        {PlaySounds::ComboSound, PlaySounds::CoinSound},
+    };
+    const Sound* sword = find(s_Effects, "res/sound/se_sword.wav");
+    ASSERT_NE(sword, nullptr);
+    for (const auto& tap : taps) {
+        std::vector<double> sum(sword->samples.begin(), sword->samples.end());
+        for (const std::string& path : tap) {
+            const Sound* sound = find(s_Effects, path);
+            ASSERT_NE(sound, nullptr) << path;
+            sum.resize(std::max(sum.size(), sound->samples.size()), 0.0);
+            for (size_t i = 0; i < sound->samples.size(); ++i)
+                sum[i] += sound->samples[i];
+        }
+        double peak = 0;
+        for (double s : sum)
+            peak = std::max(peak, std::abs(s) * FullVolume * engine::EffectMixLevel);
+        EXPECT_LT(music + peak, fromDb(-0.5))
+            << "the swing with " << tap.front() << " reaches " << toDb(music + peak) << " dBFS";
+        std::printf("the swing with %s: %.1f dBFS with the music\n", tap.front().c_str(), toDb(music + peak));
+    }
+    for (const auto& path : {PlaySounds::HitSound, PlaySounds::MissSound, PlaySounds::KillSound, PlaySounds::CoinSound,
+                             PlaySounds::ComboSound})
+        if (const Sound* sound = find(s_Effects, path))
+            std::printf("%s: peak %.1f dBFS, RMS %.1f dBFS, %.2f s\n", path.c_str(), toDb(sound->peak),
+                        toDb(sound->rms), double(sound->samples.size()) / 22050.0);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ bool isSkyBlue(const engine::Color4B& c)
 
 class Screens : public MenuTest {
 protected:
-    void shoot(const std::string& name) { EXPECT_TRUE(saveScreen(name)) << name; }
+    void shoot(const std::string& name) { EXPECT_TRUE(saveScreen(shotName(name))) << shotName(name); }
 
     // The splash under the sky and the game-services button over it.
     void expectStartScreenDrawn()
@@ -84,6 +84,9 @@ protected:
         EXPECT_TRUE(isSkyBlue(screenPixel({20.0f, 1120.0f})));
         EXPECT_GT(shareOfPixels(start->getGPGSButton(), isGreen), 0.4f);
     }
+
+    // Start screen, every area page, the first area at the other speeds.
+    void shootMenus();
 
     // Each card's shown stars are lit as many as stored, the rest empty.
     void expectStarsAsStored(SpeedMode speed, bool starsShown = true)
@@ -108,7 +111,7 @@ protected:
     }
 };
 
-TEST_F(Screens, Menus)
+void Screens::shootMenus()
 {
     storeProgress();
     driver().runScene(StartLayer::createScene());
@@ -141,23 +144,16 @@ TEST_F(Screens, Menus)
 
 class LanguageScreens : public Screens, public ::testing::WithParamInterface<const char*> {};
 
+TEST_F(Screens, Menus)
+{
+    shootMenus();
+}
+
+// The same screens in each other language, with its own names and fonts.
 TEST_P(LanguageScreens, Menus)
 {
-    const std::string language = GetParam();
-    engine::setLanguageOverride(language);
-    StatusManager::destroyInstance();
-    StageManager::destroyInstance();
-    StringManager::destroyInstance();
-    storeProgress();
-
-    driver().runScene(StartLayer::createScene());
-    step();
-    shoot("start_" + language);
-    expectStartScreenDrawn();
-    driver().runScene(StageListLayer::createScene(false, false, stageBySn(21), false, false, false));
-    advance(1.0f);
-    shoot("stagelist_area5_" + language);
-    expectStarsAsStored(Speed1x);
+    useLanguage(GetParam());
+    shootMenus();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageScreens, ::testing::Values("ja", "zh"));

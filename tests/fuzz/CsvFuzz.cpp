@@ -1,6 +1,6 @@
 // The CSV reader and the rule for reading numbers from its cells.
+#include "Data/CellReader.h"
 #include "FuzzSupport.h"
-#include "Util/CellReader.h"
 #include "Util/CsvParser.h"
 #include "Util/SafeNumber.h"
 #include "engine/io/FileUtils.h"

@@ -1,8 +1,8 @@
 // The bitmap-font reader and the text layout over the font it reads.
 #include "FuzzSupport.h"
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <cmath>
 

@@ -1,8 +1,9 @@
 // The whole game with one data file replaced: the catalogues, the strings,
 // the animations, the services configuration or the played stage's pattern.
-// The input's first byte picks the file, the second the stage; the rest is
-// the file. The start screen is shown, then the stage is played for three
-// seconds after its opening with taps and swipes on both sides.
+// The input's first byte picks the file, the second the stage (and, with
+// its high four bits all set, the start screen first); the rest is the
+// file. The stage is played for three seconds after its opening with taps
+// and swipes on both sides.
 #include "FuzzSupport.h"
 #include "GameLayer.h"
 #include "GameSingletons.h"
@@ -12,22 +13,59 @@
 #include "Manager/StatusManager.h"
 #include "StartLayer.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/testing/HeadlessDriver.h"
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int FirstStage = 1;
 constexpr int StageChoices = 5;
+
+// The pictures and sprite sheets are no input here: loaded once, they stay
+// for every later run instead of going with each scene (decoding and reading
+// them again was most of a run).
+void keepDecodedPictures()
+{
+    static std::set<const engine::Texture*> known;
+    static std::vector<engine::RefPtr<engine::Texture>> kept;
+    engine::TextureCache::getInstance()->forEachTexture([](const engine::Texture& texture) {
+        if (known.insert(&texture).second) {
+            kept.emplace_back(const_cast<engine::Texture*>(&texture));
+        }
+    });
+    static const std::vector<std::string> sheets = [] {
+        std::vector<std::string> found;
+        const std::filesystem::path root = FuzzSupport::assetCopy();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "res")) {
+            if (entry.path().extension() == ".plist") {
+                found.push_back(entry.path().lexically_relative(root).string());
+            }
+        }
+        return found;
+    }();
+    static std::set<std::string> leased;
+    static std::vector<engine::SpriteFrameCache::SheetLease> leases;
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : sheets) {
+        if (!leased.contains(sheet) && cache->isSpriteFramesWithFileLoaded(sheet)) {
+            leased.insert(sheet);
+            leases.push_back(cache->leaseSheet(sheet));
+        }
+    }
+}
 
 std::string replacedFile(uint8_t pick, int sn)
 {
@@ -45,7 +83,7 @@ std::string readFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void play(int sn, std::string_view moves)
+void play(int sn, bool startScreen, std::string_view moves)
 {
     engine::HeadlessDriver driver;
     driver.expectError(""); // damaged data is what this run is about
@@ -55,8 +93,10 @@ void play(int sn, std::string_view moves)
     for (int n = FirstStage; n < FirstStage + StageChoices; ++n) {
         engine::UserDefault::getInstance().setBoolForKey("stage_" + std::to_string(n) + "_tip_showed", true);
     }
-    driver.runScene(StartLayer::createScene());
-    driver.step(30);
+    if (startScreen) {
+        driver.runScene(StartLayer::createScene());
+        driver.step(30);
+    }
 
     Stage* stage = nullptr;
     for (Stage* s : StageManager::getInstance()->getStages()) {
@@ -82,6 +122,7 @@ void play(int sn, std::string_view moves)
         engine::log("game fuzz: stage %d played with %zu opponents made", sn,
                     NpcManager::getInstance()->getNpcs().size());
     }
+    keepDecodedPictures();
     engine::Director::getInstance()->end();
     driver.step();
     GameSingletons::destroyAll();
@@ -102,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path file = FuzzSupport::assetCopy() / replacedFile(data[0], sn);
     const std::string original = readFile(file);
     FuzzSupport::writeFile(file, FuzzSupport::bytesOf(data + 2, size - 2));
-    play(sn, FuzzSupport::bytesOf(data + 2, size - 2));
+    play(sn, (data[1] & 0xf0) == 0xf0, FuzzSupport::bytesOf(data + 2, size - 2));
     FuzzSupport::writeFile(file, original);
     return 0;
 }

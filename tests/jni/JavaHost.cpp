@@ -247,6 +247,21 @@ void JavaHost::create()
     callVoid("create", "()V");
 }
 
+void JavaHost::createWithoutActivity()
+{
+    callVoid("createWithoutActivity", "()V");
+}
+
+void JavaHost::createFromThreads(int threads, int rounds)
+{
+    callVoid("createFromThreads", "(II)V", static_cast<jint>(threads), static_cast<jint>(rounds));
+}
+
+void JavaHost::destroy()
+{
+    callVoid("destroy", "()V");
+}
+
 std::u16string JavaHost::unityAdsId()
 {
     return takeString(callObject("unityAdsId", "()Ljava/lang/String;"));

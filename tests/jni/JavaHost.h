@@ -39,6 +39,11 @@ public:
 
     // The activity's start on this thread: nativeInitGPGS.
     static void create();
+    static void createWithoutActivity();
+    // nativeInitGPGS from that many threads of the host's at once, a new activity each round.
+    static void createFromThreads(int threads, int rounds);
+    // nativeOnActivityDestroyed from a thread of the host's.
+    static void destroy();
     static std::u16string unityAdsId();
     // From a thread of the host's, joined before these return. Null texts are sent as Java nulls.
     static void finishAd(int64_t delegateAddress, int32_t result);

@@ -11,10 +11,15 @@
 #include "Platform/UnityAdsAdapter.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/io/FileUtils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -270,22 +275,66 @@ TEST_F(JniBridgeTest, DestroyedDelegateIsNotCalled)
     }
 }
 
+// A services configuration in a folder of its own, as the asset root.
+class ConfigFolder {
+public:
+    ConfigFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestomar-jni-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Root = pattern;
+        std::filesystem::create_directories(m_Root / "res" / "config");
+        m_PreviousRoot = engine::FileUtils::getInstance().getAssetRoot();
+        engine::FileUtils::getInstance().setAssetRoot(m_Root.string());
+    }
+    ~ConfigFolder()
+    {
+        engine::FileUtils::getInstance().setAssetRoot(m_PreviousRoot);
+        std::error_code ec;
+        std::filesystem::remove_all(m_Root, ec);
+    }
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+
+    std::string write(const std::string& rows) const
+    {
+        const std::filesystem::path file = m_Root / "res" / "config" / "services.csv";
+        std::ofstream(file, std::ios::binary) << rows;
+        return file.string();
+    }
+
+private:
+    std::filesystem::path m_Root;
+    std::string m_PreviousRoot;
+};
+
 TEST_F(JniBridgeTest, GameIdComesBackAsAJavaString)
 {
     const struct {
         const char* what;
-        const char* id;
+        const char* rows;
         std::u16string java;
     } cases[] = {
-        {"digits", "1234567", u"1234567"},
-        {"beyond the BMP", "id-\xF0\x9F\x8E\xAE", u"id-\U0001F3AE"},
-        {"not configured", "", u""},
+        {"digits", "ads,game_id,0,1234567,t\n", u"1234567"},
+        {"beyond the BMP", "ads,game_id,0,id-\xF0\x9F\x8E\xAE,t\n", u"id-\U0001F3AE"},
+        {"not configured", "leaderboard,total_stars,0,L1,t\n", u""},
     };
+    ConfigFolder folder;
     for (const auto& c : cases) {
-        Native::getServicesConfig().setUnityAdsGameId(c.id);
+        ASSERT_TRUE(Native::loadServicesConfig(folder.write(c.rows))) << c.what;
         EXPECT_EQ(JavaHost::unityAdsId(), c.java) << c.what;
     }
     EXPECT_TRUE(logged("nativeGetUnityAdsId"));
+}
+
+// On a phone nothing but the bridge reads the configuration before the host
+// asks for the advertising id.
+TEST_F(JniBridgeTest, GameIdAskedBeforeAnythingElseReadsTheConfiguration)
+{
+    ConfigFolder folder;
+    folder.write("ads,game_id,0,4187305,t\n");
+    ASSERT_FALSE(Native::getServicesConfig().isLoaded());
+    EXPECT_EQ(JavaHost::unityAdsId(), u"4187305");
 }
 
 TEST_F(JniBridgeTest, ScreenReportCrossesBothWaysIntact)
@@ -447,6 +496,58 @@ TEST_F(JniBridgeTest, InitGPGSHandsOnTheVmAndTheActivityAsAGlobalReference)
     JavaHost::finishAd(addressOf(&probe), UnityAdsAdapterResultSkipped);
     step(2);
     EXPECT_THAT(tally.results, ElementsAre(UnityAdsAdapterResultSkipped));
+}
+
+// nativeInitGPGS is meant for the main thread, but nothing on the Java side
+// enforces it: from several threads at once, every activity reference the
+// bridge hands on or lets go must stay valid (-Xcheck:jni aborts otherwise).
+TEST_F(JniBridgeTest, InitGPGSFromManyThreadsAtOnceKeepsOneValidActivity)
+{
+    ScriptedGamesKit kit;
+    GPGSAndroidAdapter::setKit(&kit);
+    JavaHost::create();
+    const int globals = JavaHost::countGlobalReferences();
+    JavaHost::createFromThreads(8, 3000);
+    EXPECT_EQ(kit.servicesCreated, 1);
+    const auto kept = static_cast<jobject>(Native::getHostHandles().activity);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(JavaHost::env()->GetObjectRefType(kept), JNIGlobalRefType);
+    EXPECT_EQ(JavaHost::countGlobalReferences(), globals) << "one activity kept, the others let go";
+}
+
+TEST_F(JniBridgeTest, DestroyedActivityIsLetGo)
+{
+    jobject activity = JavaHost::activity();
+    HookRecorder kit(activity);
+    JavaHost::env()->DeleteLocalRef(activity);
+    GPGSAndroidAdapter::setKit(&kit);
+    const int before = JavaHost::countGlobalReferences();
+    JavaHost::create();
+    EXPECT_EQ(JavaHost::countGlobalReferences(), before + 1);
+    JavaHost::destroy();
+    EXPECT_THAT(kit.notes, ElementsAre("destroyed @host")) << "the kit hears of it first";
+    EXPECT_EQ(Native::getHostHandles().activity, nullptr);
+    EXPECT_EQ(JavaHost::countGlobalReferences(), before);
+    // The activity made again comes back through nativeInitGPGS.
+    JavaHost::create();
+    EXPECT_NE(Native::getHostHandles().activity, nullptr);
+}
+
+TEST_F(JniBridgeTest, InitGPGSWithoutAnActivityWaitsForARealOne)
+{
+    ScriptedGamesKit kit;
+    GPGSAndroidAdapter::setKit(&kit);
+    JavaHost::createWithoutActivity();
+    EXPECT_EQ(kit.servicesCreated, 0) << "services made now would keep a null activity";
+    JavaHost::create();
+    EXPECT_EQ(kit.servicesCreated, 1);
+    ASSERT_NE(kit.activity, nullptr);
+    jobject hostActivity = JavaHost::activity();
+    EXPECT_TRUE(JavaHost::env()->IsSameObject(static_cast<jobject>(kit.activity), hostActivity));
+    JavaHost::env()->DeleteLocalRef(hostActivity);
+    // A later call without one keeps the activity it has.
+    JavaHost::createWithoutActivity();
+    EXPECT_NE(Native::getHostHandles().activity, nullptr);
 }
 
 TEST_F(JniBridgeTest, LifecycleHooksReachTheKitFromTheHostsThreadsWithTheActivity)

@@ -354,7 +354,7 @@ try {
   await step('a bad option in the address is named on the page', async () => {
     await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
     const message = await page.$eval('#message', (m) => m.textContent);
-    check(/lang takes en\|zh\|ja, not 'xx'/.test(message), `the page shows "${message}"`);
+    check(/lang takes en, zh or ja, not 'xx'/.test(message), `the page shows "${message}"`);
   });
   await noWebGl.close();
 

@@ -1,5 +1,7 @@
 #include "AssetNames.h"
 
+#include "Data/AreaRow.h"
+#include "Data/OpponentSheets.h"
 #include "Util.h"
 
 #include <cstdio>
@@ -147,6 +149,11 @@ const char* const PlainFiles[] = {
     "res/sound/se_show.mp3",
     "res/sound/se_stagestart.mp3",
     "res/sound/se_sword.wav",
+    "res/sound/se_hit.mp3",
+    "res/sound/se_miss.mp3",
+    "res/sound/se_kill.mp3",
+    "res/sound/se_coin.mp3",
+    "res/sound/se_combo.mp3",
     "res/music/bgm_main.mp3",
     "res/music/bgm_fail.mp3",
     "res/music/bgm_victory.mp3",
@@ -188,26 +195,11 @@ std::string withNumber(const char* format, int number)
     return buffer;
 }
 
-const std::vector<std::string>& opponentSheets()
-{
-    static const std::vector<std::string> sheets = {
-        "m0_villager1", "m1_deebay1", "m1_deebay2", "m1_deebay3",    "m2_shape1", "m3_ghost1",
-        "m3_ghost2",    "m3_ghost3",  "m4_shadow1", "m4_shadow2",    "m5_jump1",  "m5_jump2",
-        "m5_jump3",     "m6_fire1",   "m6_fire2",   "m6_fire3",      "m8_bomb1",  "m9_boss5",
-        "m9_giant1",    "m9_giant2",  "m9_giant3",  "m10_villager3",
-    };
-    return sheets;
-}
-
 std::string sheetForOpponentFrame(const std::string& frame)
 {
-    std::string best;
-    for (const auto& stem : opponentSheets())
-        if (frame.size() > stem.size() && frame.compare(0, stem.size(), stem) == 0 && frame[stem.size()] == '_' &&
-            stem.size() > best.size())
-            best = stem;
-    if (!best.empty())
-        return "res/npc/" + best + ".plist";
+    const std::string_view stem = AuthoredData::opponentSheetStemOf(frame);
+    if (!stem.empty())
+        return AuthoredData::opponentSheetPath(stem);
     if (frame.rfind("m9_boss", 0) == 0)
         return "res/npc/m9_boss5.plist";
     return IngameSheet;
@@ -228,9 +220,10 @@ std::vector<NamedFrame> fixedFrames()
         frames.push_back({StageListSheet, f});
     for (const char* f : DefaultOpponentFrames)
         frames.push_back({sheetForOpponentFrame(f), f});
-    for (const auto& stem : opponentSheets())
+    for (const std::string_view stem : AuthoredData::OpponentSheetStems)
         for (int i = 1; i <= WalkFrames; ++i)
-            frames.push_back({"res/npc/" + stem + ".plist", stem + "_" + std::to_string(i) + ".png"});
+            frames.push_back(
+                {AuthoredData::opponentSheetPath(stem), std::string(stem) + "_" + std::to_string(i) + ".png"});
     return frames;
 }
 
@@ -242,8 +235,7 @@ std::vector<NamedFrame> dataFrames(const GameData& data)
         std::string prefix = "area_" + std::to_string(area.sn) + "_";
         frames.push_back({sheet, prefix + "sky.png"});
         frames.push_back({sheet, prefix + "road.png"});
-        // Areas 5 and 6 draw no upper road.
-        if (area.sn != 5 && area.sn != 6)
+        if (AuthoredData::hasUpperRoad(area.sn))
             frames.push_back({sheet, prefix + "road_up.png"});
         const std::pair<const char*, int> kinds[] = {{"road_cover_", area.roadCoverCount},
                                                      {"side_cover_", area.sideCoverCount},
@@ -291,8 +283,8 @@ std::vector<std::string> sheetPaths(const GameData& data)
     }
     for (const auto& area : data.areas)
         sheets.push_back(withNumber(SceneSheet, area.sn));
-    for (const auto& stem : opponentSheets())
-        sheets.push_back("res/npc/" + stem + ".plist");
+    for (const std::string_view stem : AuthoredData::OpponentSheetStems)
+        sheets.push_back(AuthoredData::opponentSheetPath(stem));
     return sheets;
 }
 

@@ -22,9 +22,6 @@ inline const char* const StartSheet = "res/start/%s/main.plist";
 inline const char* const StageListSheet = "res/stagelist/stagelist.plist";
 inline const char* const BuffIconSheet = "res/stagelist/buff_icon.plist";
 
-// The 22 opponent sheets the play scene loads, by stem ("m1_deebay1").
-const std::vector<std::string>& opponentSheets();
-
 // Frames with fixed names, each with the sheet that holds it, languages
 // expanded.
 std::vector<NamedFrame> fixedFrames();

@@ -2,6 +2,7 @@
 
 #include "GameData.h"
 #include "Util.h"
+#include "engine/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ bool writeBitmapFont(const std::string& root, const std::string& fntPath, const 
         TextLine line = layoutLine(std::u32string(1, code), look.size, look.weight);
         const PlacedGlyph& placed = line.glyphs.front();
         if (placed.glyph == 0) {
-            result.missing += encodeUtf8(code);
+            engine::appendUtf8(code, result.missing);
             continue;
         }
         Glyph g;

@@ -2,6 +2,9 @@
 // What the generator reads from the authored data before drawing: the
 // areas' scenery counts, the stages' music, the opponents' animation frames,
 // the buff icons, and every character the texts of each language use.
+#include "Data/AreaRow.h"
+#include "Data/Languages.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -9,16 +12,10 @@
 
 namespace AssetGen {
 
-inline const std::vector<std::string> Languages = {"en", "zh", "ja"};
+inline const std::vector<std::string> Languages(AuthoredData::Languages.begin(), AuthoredData::Languages.end());
 
-struct AreaInfo {
-    int sn = 0;
-    std::string name;
-    int sideItemCount = 0;
-    int sideCoverCount = 0;
-    int roadItemCount = 0;
-    int roadCoverCount = 0;
-};
+// The area list's row, read as the game reads it.
+using AreaInfo = AuthoredData::AreaRow;
 
 struct StageInfo {
     int areaSn = 0;
@@ -35,15 +32,6 @@ struct GameData {
     std::map<std::string, std::map<std::string, std::string>> strings; // language -> key -> text
     std::vector<std::string> warnings;
 };
-
-// One table in the game's CSV dialect: lines split at LF and trimmed, cells
-// split at every comma, a comma at the end of a line opens no cell, "\n"
-// pairs become line breaks.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text);
-int cellInt(const std::string& cell);
-
-std::u32string decodeUtf8(const std::string& text);
-std::string encodeUtf8(char32_t c);
 
 // Reads the data folder (the tree that mirrors res/). Missing files fall
 // back to built-in defaults, with a warning each.

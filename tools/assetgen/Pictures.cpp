@@ -4,6 +4,7 @@
 #include "Text.h"
 #include "Util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,31 @@ void tapHand(cairo_t* cr, double x, double y, double s)
     fillStroke(cr, 0xFFE0C8, Ink, 2.5);
 }
 
+// An opponent drawn whole into the box: its look's size leaves out what
+// sticks out of the body (a crown, a lit bomb, horns, ears), so the figure is
+// drawn once aside, measured by its ink and fitted, standing on the box's
+// bottom edge.
+void fitOpponentInBox(cairo_t* cr, const std::string& stem, double x, double y, double w, double h, int frame)
+{
+    cairo_surface_t* figure = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* aside = cairo_create(figure);
+    drawOpponentInBox(aside, stem, 0, 0, w, h, frame);
+    cairo_destroy(aside);
+    double ix = 0, iy = 0, iw = 0, ih = 0;
+    cairo_recording_surface_ink_extents(figure, &ix, &iy, &iw, &ih);
+    if (iw > 0 && ih > 0) {
+        const double scale = std::min({1.0, w / iw, h / ih});
+        cairo_save(cr);
+        cairo_translate(cr, x + w / 2, y + h);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -(ix + iw / 2), -(iy + ih));
+        cairo_set_source_surface(cr, figure, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(figure);
+}
+
 void tipFrame(cairo_t* cr, double w, double h, unsigned top, unsigned bottom)
 {
     roundRect(cr, 3, 3, w - 6, h - 6, 20);
@@ -100,12 +126,12 @@ void drawControlTip(cairo_t* cr, int n, double w, double h)
     cairo_fill(cr);
     switch (n) {
     case 1: // tap a side to attack on it
-        drawOpponentInBox(cr, "m1_deebay1", 110, 20, 90, 100, 2);
+        fitOpponentInBox(cr, "m1_deebay1", 110, 20, 90, 100, 2);
         drawHeroInBox(cr, "valkan_attack_left.png", 170, 30, 110, 118);
         tapHand(cr, 70, 70, 60);
         break;
     case 2: // swipe to push
-        drawOpponentInBox(cr, "m0_villager1", 120, 18, 80, 110, 2);
+        fitOpponentInBox(cr, "m0_villager1", 120, 18, 80, 110, 2);
         drawHeroInBox(cr, "valkan_push_left.png", 170, 30, 110, 118);
         cairo_move_to(cr, 380, 80);
         cairo_line_to(cr, 300, 80);
@@ -120,7 +146,7 @@ void drawControlTip(cairo_t* cr, int n, double w, double h)
         tapHand(cr, 390, 70, 60);
         break;
     case 3: { // the number over an opponent
-        drawOpponentInBox(cr, "m9_giant1", 170, 36, 100, 110, 2);
+        fitOpponentInBox(cr, "m9_giant1", 170, 36, 100, 110, 2);
         TextStyle number = bold(40, 0xFFFFFFFF, 0x8A1020FF);
         drawText(cr, "3", 220, 28, number);
         break;
@@ -137,7 +163,7 @@ void drawControlTip(cairo_t* cr, int n, double w, double h)
         TextStyle combo = bold(44, 0xFFD23AFF, 0x7A2A00FF);
         drawText(cr, "12 COMBO", 220, 60, combo);
         for (int i = 0; i < 3; ++i)
-            drawOpponentInBox(cr, "m1_deebay1", 90 + i * 100, 90, 60, 55, 2);
+            fitOpponentInBox(cr, "m1_deebay1", 90 + i * 100, 90, 60, 55, 2);
         break;
     }
     }
@@ -149,7 +175,8 @@ void drawMonsterTip(cairo_t* cr, int n, double w, double h)
     tipFrame(cr, w, h, 0xFFE8B0, 0xFFF8E8);
     const char* stem = MonsterTipStems[(n - 1) % 20];
     softEllipse(cr, w / 2, h - 16, 90, 12, 0x000000, 0.25);
-    drawOpponentInBox(cr, stem, w / 2 - 110, 6, 220, h - 14, 2);
+    // Inside the frame's border, feet on the shadow.
+    fitOpponentInBox(cr, stem, w / 2 - 110, 10, 220, h - 20, 2);
     for (int i = 0; i < 3; ++i) {
         starPath(cr, 40 + i * 12, 30 + i * 30, 8, 3, 4);
         starPath(cr, w - 40 - i * 12, 40 + i * 28, 8, 3, 4);

@@ -155,6 +155,54 @@ void addTone(std::vector<float>& out, double start, double length, double fromHz
     }
 }
 
+// What a tap met, played over the sword's swish: each waits for the swing
+// to pass its loudest, lands where the blade would, and stays well under
+// the swish, so the two and the music together keep their headroom.
+std::vector<float> cueEffect(const std::string& stem)
+{
+    std::vector<float> out;
+    double peak = CuePeak;
+    if (stem == "se_hit") {
+        // A dull wooden knock: a falling thump under a short, dark crack.
+        addTone(out, CueLanding, 0.05, 210, 95, 3, 0.9, 0.05);
+        std::vector<float> crack = sweepNoise(0.06, 1800, 700, 0.7, 21);
+        size_t at = samplesFor(CueLanding);
+        out.resize(std::max(out.size(), at + crack.size()), 0.0f);
+        for (size_t i = 0; i < crack.size(); ++i)
+            out[at + i] += 0.8f * crack[i];
+    } else if (stem == "se_miss") {
+        // Air, and nothing else: a hollow, falling breath.
+        std::vector<float> breath = sweepNoise(0.2, 900, 260, 1.6, 22);
+        size_t at = samplesFor(CueLanding);
+        out.assign(at + breath.size(), 0.0f);
+        for (size_t i = 0; i < breath.size(); ++i)
+            out[at + i] = breath[i];
+        addTone(out, CueLanding, 0.1, 180, 120, 1, 0.25, 0.08);
+        peak = CuePeak * 0.8;
+    } else if (stem == "se_kill") {
+        // A bright pop and a quick rising blip: the monster is gone.
+        std::vector<float> pop = sweepNoise(0.05, 3000, 1400, 0.5, 23);
+        size_t at = samplesFor(CueLanding);
+        out.assign(at + pop.size(), 0.0f);
+        for (size_t i = 0; i < pop.size(); ++i)
+            out[at + i] = pop[i];
+        addTone(out, CueLanding + 0.02, 0.09, 660, 1320, 0, 0.7, 0.06);
+    } else if (stem == "se_coin") {
+        // Coins: the two-note ring of a coin, after the kill's pop.
+        addTone(out, CueLanding + 0.08, 0.05, 1976, 1976, 0, 0.6, 0.01);
+        addTone(out, CueLanding + 0.13, 0.07, 2637, 2637, 0, 0.6, 0.12);
+        peak = CuePeak * 0.85;
+    } else {
+        // Ten more in the chain: a rising bell arpeggio.
+        const double notes[] = {72, 76, 79, 84};
+        for (int i = 0; i < 4; ++i)
+            addTone(out, CueLanding + i * 0.05, 0.05, midiHz(notes[i]), midiHz(notes[i]), 3, 0.5, 0.14);
+    }
+    removeDc(out);
+    normalise(out, peak);
+    return out;
+}
+
 } // namespace
 
 std::vector<float> synthEffect(const std::string& stem)
@@ -220,6 +268,8 @@ std::vector<float> synthEffect(const std::string& stem)
             addTone(out, 0.46, 0.5, midiHz(note), midiHz(note), 2, 0.18, 0.35);
         for (double note : {48.0, 55.0})
             addTone(out, 0.46, 0.5, midiHz(note), midiHz(note), 1, 0.3, 0.35);
+    } else if (stem == "se_hit" || stem == "se_miss" || stem == "se_kill" || stem == "se_coin" || stem == "se_combo") {
+        return cueEffect(stem);
     } else {
         return out;
     }

@@ -13,6 +13,10 @@ constexpr int SampleRate = 22050;
 // With the mixer's channel levels (engine/audio/MixLevels.h) the music and
 // any one effect together stay under full scale.
 constexpr double EffectPeak = 0.708;
+// The effects that tell what a tap met sound over the sword's swish: they
+// begin when its swing has passed its loudest and peak at -10.5 dBFS.
+constexpr double CueLanding = 0.16;
+constexpr double CuePeak = 0.3;
 constexpr double MusicRms = 0.158;
 constexpr double MusicPeak = 0.53;
 

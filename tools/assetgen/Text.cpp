@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include "GameData.h"
+#include "engine/base/Utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -224,7 +225,7 @@ TextLine layoutLine(const std::u32string& text, double size, FontWeight weight)
 
 TextLine layoutLine(const std::string& utf8, double size, FontWeight weight)
 {
-    return layoutLine(decodeUtf8(utf8), size, weight);
+    return layoutLine(engine::utf8ToUtf32(utf8), size, weight);
 }
 
 double kerning(const PlacedGlyph& left, const PlacedGlyph& right, double size)

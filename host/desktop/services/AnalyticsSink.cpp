@@ -3,10 +3,13 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace host {
@@ -129,8 +132,16 @@ void AnalyticsSink::rotate()
     std::fclose(m_File);
     m_File = nullptr;
     // One old file is kept; the one before it goes.
-    if (std::rename(m_Path.c_str(), (m_Path + ".1").c_str()) != 0) {
-        engine::logAt(engine::LogLevel::Warning, "analytics sink: cannot rotate [%s]", m_Path.c_str());
+    const std::string old = m_Path + ".1";
+    if (std::rename(m_Path.c_str(), old.c_str()) != 0) {
+        // Something else holds the old file's name (a folder, say); the
+        // log must stay bounded all the same, so it starts afresh.
+        engine::logAt(engine::LogLevel::Error, "analytics sink: cannot move [%s] to [%s] (%s): it starts afresh",
+                      m_Path.c_str(), old.c_str(), std::strerror(errno));
+        m_File = std::fopen(m_Path.c_str(), "w");
+        m_OwnsFile = m_File != nullptr;
+        m_Size = 0;
+        return;
     }
     openFile();
 }

@@ -6,6 +6,7 @@
 #include "Platform/Native.h"
 #include "Worker.h"
 #include "engine/base/Log.h"
+#include "engine/io/StoreFiles.h"
 
 #include <sqlite3.h>
 
@@ -161,16 +162,39 @@ private:
             m_Db = nullptr;
             sqlite3_open(":memory:", &m_Db);
         }
-        if (const std::string problem = createTables(); !problem.empty() && path != ":memory:") {
+        int code = SQLITE_OK;
+        const std::string problem = createTables(&code);
+        if (problem.empty() || path == ":memory:") {
+            return;
+        }
+        if (engine::StoreFiles::kindOf(code) == engine::StoreFiles::Verdict::Kind::Unavailable) {
+            keepForLater(path, problem);
+        } else {
             startAfresh(path, problem);
         }
     }
 
-    // Empty when the tables are there (or now made) and readable.
-    std::string createTables()
+    // A full disk or another program's lock says nothing about the file:
+    // it stays as it is for the next start.
+    void keepForLater(const std::string& path, const std::string& problem)
+    {
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        sqlite3_open(":memory:", &m_Db);
+        createTables();
+        const std::string message = "The local game services' database " + path + " cannot be opened now (" + problem +
+                                    "). It was left where it is; leaderboards and achievements are kept for this "
+                                    "session only.";
+        engine::logAt(engine::LogLevel::Error, "local game services: %s", message.c_str());
+        MainThread::post([message] { showDesktopMessage("Game services", message); });
+    }
+
+    // Empty when the tables are there (or now made) and readable; code gets
+    // SQLite's code of a failure.
+    std::string createTables(int* code = nullptr)
     {
         static const char* const Statements[] = {
-            "PRAGMA quick_check",
+            "PRAGMA integrity_check",
             "CREATE TABLE IF NOT EXISTS player(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
             "CREATE TABLE IF NOT EXISTS leaderboards(id TEXT PRIMARY KEY, best INTEGER NOT NULL, "
             "submissions INTEGER NOT NULL, updated TEXT)",
@@ -190,6 +214,9 @@ private:
             }
             sqlite3_finalize(statement);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                if (code != nullptr) {
+                    *code = sqlite3_extended_errcode(m_Db);
+                }
                 return sqlite3_errmsg(m_Db);
             }
             if (verdict != "ok") {
@@ -210,8 +237,13 @@ private:
         localtime_r(&now, &local);
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         const std::string folder = std::filesystem::path(path).parent_path().string();
-        const std::string aside = folder + "/GameServices.damaged-" + stamp + ".sqlite";
+        const std::string base = folder + "/GameServices.damaged-" + stamp;
+        std::string aside = base + ".sqlite";
         std::error_code ec;
+        // Two damaged files in one second keep a name each.
+        for (int n = 2; std::filesystem::exists(aside, ec) || std::filesystem::exists(aside + "-wal", ec); ++n) {
+            aside = base + "-" + std::to_string(n) + ".sqlite";
+        }
         std::filesystem::rename(path, aside, ec);
         for (const char* suffix : {"-journal", "-wal"}) {
             std::error_code ignored;

@@ -56,7 +56,7 @@ TEST_F(AppDelegateTest, LaunchSetsTheViewAndVolumesThenOpensTheStartScreen)
     EXPECT_FLOAT_EQ(driver().audio().getMusicVolume(), 0.0f) << "a stored music of 0 starts silent";
     EXPECT_FLOAT_EQ(driver().audio().getEffectsVolume(), 0.5f);
     EXPECT_NE(findNodeOfType<StartLayer>(), nullptr);
-    EXPECT_TRUE(driver().logged("Initializing Firebase for Android."));
+    EXPECT_EQ(driver().countLogged("Initializing Firebase for Android."), 1u) << "said once at launch";
 }
 
 TEST_F(AppDelegateTest, MissingVolumesMeanFullVolume)

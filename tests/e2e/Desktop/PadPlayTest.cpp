@@ -137,6 +137,24 @@ TEST_F(PadPlayTest, TheKeyboardPlaysStageOneToVictory)
     EXPECT_TRUE(won);
 }
 
+TEST_F(PadPlayTest, SpaceAndPPauseAndResume)
+{
+    GameLayer* game = play(2);
+    finishOpening();
+    ASSERT_TRUE(game->isPlaying());
+    for (const SDL_Keycode key : {SDLK_SPACE, SDLK_p}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        for (const bool paused : {true, false}) {
+            EXPECT_TRUE(host::PadInput::perform(m_Pad.actionFor(keyEvent(SDL_KEYDOWN, key))));
+            m_Pad.actionFor(keyEvent(SDL_KEYUP, key));
+            step();
+            EXPECT_EQ(game->isPaused(), paused);
+            EXPECT_EQ(game->getPauseLayer() != nullptr, paused);
+        }
+    }
+    EXPECT_TRUE(game->isPlaying());
+}
+
 // Through SDL's own controller code: a virtual pad's buttons become events.
 TEST_F(PadPlayTest, AVirtualGamepadPlaysStageOneToVictoryAndPauses)
 {
@@ -175,6 +193,13 @@ TEST_F(PadPlayTest, AVirtualGamepadPlaysStageOneToVictoryAndPauses)
     EXPECT_TRUE(game->isPaused());
     // Paused, the pad's taps reach nothing.
     EXPECT_FALSE(host::PadInput::perform(PadAction::TapLeft));
+    EXPECT_TRUE(game->isPaused());
+    // Start again resumes, through the overlay's resume button.
+    press(SDL_CONTROLLER_BUTTON_START);
+    step();
+    EXPECT_FALSE(game->isPaused());
+    EXPECT_EQ(game->getPauseLayer(), nullptr);
+    EXPECT_TRUE(game->isPlaying());
 
     SDL_GameControllerClose(controller);
     pad.reset();

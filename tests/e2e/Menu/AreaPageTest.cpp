@@ -229,7 +229,7 @@ TEST_F(StageCards, SpecialAreaShowsSuccessAndRecordInsteadOfStars)
             EXPECT_FALSE(card->getStar(s)->isVisible());
         }
     }
-    EXPECT_EQ(column[0]->getNameLabel()->getString(), "Endless Road");
+    EXPECT_EQ(column[0]->getNameLabel()->getString(), "Endless");
     EXPECT_TRUE(column[0]->getRecordLabel()->isVisible());
     EXPECT_EQ(column[0]->getRecordLabel()->getString(), "01:23.456");
     EXPECT_EQ(column[0]->getRecordLabel()->getAnchorPoint(), engine::Vec2(1.0f, 0.5f));

@@ -15,9 +15,14 @@
 #include "engine/label/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,7 +101,7 @@ protected:
             advance(Combo::ShowDuration + 0.1f);
         }
     }
-    void shoot(const std::string& name) { EXPECT_TRUE(shootScreen(name)) << name; }
+    void shoot(const std::string& name) { EXPECT_TRUE(shootScreen(shotName(name))) << shotName(name); }
 
     // The backdrop's sky as it is without an overlay.
     int clearSkyBrightness()
@@ -124,7 +129,45 @@ protected:
     }
 };
 
-TEST_F(OverlayScreens, PauseAndGameOver)
+// The overlays in each language, with its word sheet.
+class LanguageOverlayScreens : public OverlayScreens, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string overlayLanguage() const override { return GetParam(); }
+
+    // What an overlay shows lies on the screen whole, 8 units in, and no two
+    // of its buttons and texts overlap.
+    void expectLaidOutWhole(const engine::Node* overlay, const std::string& what)
+    {
+        std::vector<std::pair<engine::Rect, const engine::Node*>> boxes;
+        for (const engine::Node* child : overlay->getChildren()) {
+            const engine::Size size = child->getContentSize();
+            if (!child->isVisible() || size.width <= 0.0f || size.height <= 0.0f ||
+                dynamic_cast<const engine::LayerColor*>(child) != nullptr) {
+                continue;
+            }
+            const engine::Vec2 a = child->convertToWorldSpace({0.0f, 0.0f});
+            const engine::Vec2 b = child->convertToWorldSpace({size.width, size.height});
+            const engine::Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+            EXPECT_TRUE(box.getMinX() >= 8.0f && box.getMaxX() <= 632.0f && box.getMinY() >= 8.0f &&
+                        box.getMaxY() <= 1128.0f)
+                << GetParam() << " " << what << ": a part runs off the screen at x " << box.getMinX() << ".."
+                << box.getMaxX() << ", y " << box.getMinY() << ".." << box.getMaxY();
+            if (dynamic_cast<const engine::ui::Button*>(child) == nullptr &&
+                dynamic_cast<const engine::Label*>(child) == nullptr &&
+                dynamic_cast<const CoinInfo*>(child) == nullptr) {
+                continue;
+            }
+            for (const auto& [other, node] : boxes) {
+                EXPECT_FALSE(box.intersectsRect(other))
+                    << GetParam() << " " << what << ": two parts overlap at y " << box.getMinY() << ".."
+                    << box.getMaxY() << " and " << other.getMinY() << ".." << other.getMaxY();
+            }
+            boxes.emplace_back(box, child);
+        }
+    }
+};
+
+TEST_P(LanguageOverlayScreens, PauseAndGameOver)
 {
     const int clearSky = clearSkyBrightness();
     ASSERT_GT(clearSky, 300) << "the sky is drawn";
@@ -134,6 +177,7 @@ TEST_F(OverlayScreens, PauseAndGameOver)
     PauseLayer* pause = PauseLayer::create(m_Play);
     addOverlay(pause);
     shoot("overlay_pause");
+    expectLaidOutWhole(pause, "pause");
     expectDimmed(clearSky);
     expectMostly(pause->getResumeButton(), isGreen, "resume");
     expectMostly(pause->getGiveUpButton(), isRed, "give up");
@@ -142,6 +186,7 @@ TEST_F(OverlayScreens, PauseAndGameOver)
     GameOverLayer* over = GameOverLayer::create(m_Play, false, 1234);
     addOverlay(over);
     shoot("overlay_game_over");
+    expectLaidOutWhole(over, "game over");
     expectDimmed(clearSky);
     expectMostly(over->getRetryButton(), isBlue, "retry");
     expectMostly(over->getWatchAdButton(), isPurple, "watch ad");
@@ -152,12 +197,13 @@ TEST_F(OverlayScreens, PauseAndGameOver)
     GameOverLayer* adOut = GameOverLayer::create(m_Play, true, 0);
     addOverlay(adOut);
     shoot("overlay_game_over_ad_out");
+    expectLaidOutWhole(adOut, "ad-out game over");
     expectDimmed(clearSky);
     expectMostly(adOut->getRetryButton(), isBlue, "retry");
     expectMostly(adOut->getExitButton(), isRed, "exit");
 }
 
-TEST_F(OverlayScreens, VictoryForms)
+TEST_P(LanguageOverlayScreens, VictoryForms)
 {
     for (const int stars : {1, 2, 3}) {
         runBackdrop();
@@ -166,6 +212,7 @@ TEST_F(OverlayScreens, VictoryForms)
         advance(2.1f);
         shoot("overlay_victory_" + std::to_string(stars) + "star");
         SCOPED_TRACE(stars);
+        expectLaidOutWhole(victory, "victory");
         expectStars(victory, stars);
         expectMostly(victory->getCoinInfo()->getCoinIcon(), isGold, "coin");
     }
@@ -183,17 +230,21 @@ TEST_F(OverlayScreens, VictoryForms)
     VictoryLayer* adOut = VictoryLayer::createAdVictory();
     addOverlay(adOut);
     shoot("overlay_victory_ad_out");
+    expectLaidOutWhole(adOut, "ad-out victory");
     EXPECT_GT(shareOfPixels(adOut->getTitle(), isGold), 0.08f) << "title";
 
     runBackdrop();
     VictoryLayer* unlimited = VictoryLayer::createUnlimitVictory(62 * 60000 + 3045);
     addOverlay(unlimited);
     shoot("overlay_victory_unlimited");
+    expectLaidOutWhole(unlimited, "unlimited victory");
     EXPECT_GT(shareOfPixels(unlimited->getTitle(), isGold), 0.08f) << "title";
     EXPECT_GT(shareOfPixels(unlimited->getTimeLabel(), [](const engine::Color4B& c) { return brightness(c) > 450; }),
               0.05f)
         << "the time is written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageOverlayScreens, ::testing::Values("en", "ja", "zh"));
 
 TEST_F(OverlayScreens, Ending)
 {

@@ -1,5 +1,6 @@
 #include "Overlay/OverlayTest.h"
 
+#include "Manager/StatusManager.h"
 #include "Platform/Native.h"
 
 #include "engine/base/Ref.h"
@@ -49,6 +50,7 @@ void PlayStandIn::resumeGame()
 void OverlayTest::SetUp()
 {
     GameHarness::SetUp();
+    useLanguage(overlayLanguage());
     // Textures, and with them every sprite frame, need a GL context.
     enableRendering();
     engine::Director::getInstance()->setRenderer(nullptr, nullptr);
@@ -56,7 +58,8 @@ void OverlayTest::SetUp()
     Native::setGameServices(&m_Services);
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     ASSERT_TRUE(frames->addSpriteFramesWithFile("res/game/ingame.plist"));
-    ASSERT_TRUE(frames->addSpriteFramesWithFile("res/game/en/ingame_word.plist"));
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("res/game/" + StatusManager::getInstance()->getLanguageCode() +
+                                                "/ingame_word.plist"));
 }
 
 void OverlayTest::TearDown()

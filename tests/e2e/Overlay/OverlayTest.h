@@ -68,6 +68,8 @@ protected:
 class OverlayTest : public GameHarness {
 protected:
     void SetUp() override;
+    // The language the overlays speak; its word sheet is loaded as the play layer loads it.
+    virtual std::string overlayLanguage() const { return "en"; }
     void TearDown() override;
     // Draws the running scene and saves it as <build>/screens/<name>.png.
     // Frames are not drawn otherwise: 43 s of the ending would cost seconds.

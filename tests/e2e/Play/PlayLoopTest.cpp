@@ -2,7 +2,9 @@
 
 #include "Combo.h"
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "PauseLayer.h"
+#include "PlaySounds.h"
 #include "Valkan.h"
 
 #include "Entity/Npc.h"
@@ -10,6 +12,7 @@
 #include "Manager/NpcManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StatusManager.h"
+#include "engine/io/UserDefault.h"
 
 #include "engine/director/Director.h"
 #include "engine/label/Label.h"
@@ -70,7 +73,7 @@ TEST_F(PlayLoopTest, GesturesAttackOrPushByLengthDirectionAndWhereTheyEnd)
     GameLayer* game = play(2, Speed1x, {Buff::TypeShield});
     finishOpening();
     ASSERT_TRUE(game->isPlaying());
-    Valkan* hero = game->getValkan();
+    Valkan* hero = GameLayerTestView(game).getValkan();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         advance(0.2f);
@@ -108,6 +111,8 @@ TEST_F(PlayLoopTest, AnAttackOnAnEmptySideShowsTheMissSign)
     }
     ASSERT_TRUE(onlyRising());
     tap({RightX, GestureY});
+    EXPECT_EQ(effectCount(PlaySounds::MissSound), 1u);
+    EXPECT_EQ(effectCount(PlaySounds::HitSound), 0u);
     EXPECT_TRUE(game->getCombo()->getMiss()->isVisible());
     EXPECT_FALSE(game->getCombo()->getComboNum()->isVisible());
     advance(1.1f);
@@ -119,16 +124,47 @@ TEST_F(PlayLoopTest, KillsShowTheComboAndTheCountGoesDown)
     GameLayer* game = play(2);
     finishOpening();
     step();
-    const std::string before = game->getCountLabel()->getString();
+    const std::string before = GameLayerTestView(game).getCountLabel()->getString();
     EXPECT_EQ(before, std::to_string(StageManager::getInstance()->getNpcCountWithoutVillager()));
     autoplay(30.0f, [] { return StatusManager::getInstance()->getCombo() >= 2; });
     ASSERT_GE(StatusManager::getInstance()->getCombo(), 2);
     EXPECT_TRUE(game->getCombo()->getComboNum()->isVisible());
     EXPECT_TRUE(game->getCombo()->getComboWord()->isVisible());
     advance(1.0f);
-    EXPECT_EQ(game->getCountLabel()->getString(),
+    EXPECT_EQ(GameLayerTestView(game).getCountLabel()->getString(),
               std::to_string(StageManager::getInstance()->getNpcCountWithoutVillager()));
-    EXPECT_LT(std::stoi(game->getCountLabel()->getString()), std::stoi(before));
+    EXPECT_LT(std::stoi(GameLayerTestView(game).getCountLabel()->getString()), std::stoi(before));
+}
+
+// Every tap swishes; what it met has its own sound: a kill with its coins,
+// a hit that leaves the monster standing, every tenth step of the combo.
+TEST_F(PlayLoopTest, EachTapSoundsWhatItMet)
+{
+    for (int sn = 1; sn <= 5; ++sn) {
+        engine::UserDefault::getInstance().setBoolForKey("stage_" + std::to_string(sn) + "_tip_showed", true);
+    }
+    play(5);
+    finishOpening();
+    ASSERT_TRUE(layer()->isPlaying());
+    int kills = 0;
+    int tenths = 0;
+    int combo = 0;
+    autoplay(120.0f, [&] {
+        const int now = StatusManager::getInstance()->getCombo();
+        if (now > combo) {
+            kills += now - combo;
+            tenths += now / PlaySounds::ComboStep - combo / PlaySounds::ComboStep;
+        }
+        combo = now;
+        return now >= PlaySounds::ComboStep + 1;
+    });
+    ASSERT_GT(combo, PlaySounds::ComboStep) << "a chain of more than ten";
+    const size_t swings = effectCount("res/sound/se_sword.wav");
+    EXPECT_EQ(effectCount(PlaySounds::ComboSound), static_cast<size_t>(tenths));
+    EXPECT_EQ(effectCount(PlaySounds::KillSound), static_cast<size_t>(kills - tenths));
+    EXPECT_EQ(effectCount(PlaySounds::CoinSound), static_cast<size_t>(kills));
+    EXPECT_EQ(effectCount(PlaySounds::MissSound), 0u) << "the careful player never misses";
+    EXPECT_EQ(effectCount(PlaySounds::HitSound) + static_cast<size_t>(kills), swings);
 }
 
 TEST_F(PlayLoopTest, ATouchBegunBeforePlayDoesNothingWhenItEnds)
@@ -144,7 +180,7 @@ TEST_F(PlayLoopTest, ATouchBegunBeforePlayDoesNothingWhenItEnds)
     driver().touchEnd({LeftX, GestureY});
     EXPECT_EQ(effectCount("res/sound/se_sword.wav"), 0u);
     EXPECT_EQ(StageManager::getInstance()->getAttackCount(), 0);
-    EXPECT_TRUE(game->getValkan()->getStandSprite()->isVisible());
+    EXPECT_TRUE(GameLayerTestView(game).getValkan()->getStandSprite()->isVisible());
 }
 
 TEST_F(PlayLoopTest, HeartsCountAShieldUntilItAbsorbsAHit)
@@ -152,23 +188,25 @@ TEST_F(PlayLoopTest, HeartsCountAShieldUntilItAbsorbsAHit)
     GameLayer* game = play(2, Speed1x, {Buff::TypeShield});
     const int shield = BuffManager::getInstance()->getBuffValueByType(Buff::TypeShield).asInt();
     ASSERT_GT(shield, 0);
-    EXPECT_TRUE(game->getHearts().empty());
+    EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
     finishOpening();
     const size_t shown = static_cast<size_t>(2 + shield);
-    ASSERT_EQ(game->getHearts().size(), shown);
+    ASSERT_EQ(GameLayerTestView(game).getHearts().size(), shown);
     for (size_t i = 0; i < shown; ++i) {
-        EXPECT_EQ(game->getHearts().at(i)->getPosition(), engine::Vec2(60.0f * static_cast<float>(i), 0.0f));
-        EXPECT_TRUE(showsFrame(game->getHearts().at(i), "valkan_heart_full.png"));
+        EXPECT_EQ(GameLayerTestView(game).getHearts().at(i)->getPosition(),
+                  engine::Vec2(60.0f * static_cast<float>(i), 0.0f));
+        EXPECT_TRUE(showsFrame(GameLayerTestView(game).getHearts().at(i), "valkan_heart_full.png"));
     }
-    EXPECT_FLOAT_EQ(game->getHeartNode()->getContentSize().width, 60.0f * static_cast<float>(shown) - 5.0f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getContentSize().width,
+                    60.0f * static_cast<float>(shown) - 5.0f);
     // The row stays centred on the screen.
-    EXPECT_FLOAT_EQ(game->getHeartNode()->getBoundingBox().getMidX(), 320.0f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getBoundingBox().getMidX(), 320.0f);
 
     // The first opponent that reaches the hero takes the shield, not a heart.
-    for (int i = 0; i < 60 * 30 && game->getHearts().size() == shown; ++i) {
+    for (int i = 0; i < 60 * 30 && GameLayerTestView(game).getHearts().size() == shown; ++i) {
         step();
     }
-    EXPECT_EQ(game->getHearts().size(), shown - 1);
+    EXPECT_EQ(GameLayerTestView(game).getHearts().size(), shown - 1);
     EXPECT_EQ(StatusManager::getInstance()->getHeartCount(), 2);
     EXPECT_FALSE(BuffManager::getInstance()->isBuffUsable(Buff::TypeShield));
 }
@@ -177,17 +215,17 @@ TEST_F(PlayLoopTest, TheSkyZoomsWithTheTimePlayedExceptOnTheSpecialStages)
 {
     GameLayer* game = play(2);
     finishOpening();
-    EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), 1.0f + 0.003f * game->getElapsedTime());
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), 1.0f + 0.003f * game->getElapsedTime());
     advance(5.0f);
-    EXPECT_NEAR(game->getSky()->getScaleX(), 1.015f, 0.0005f);
-    EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), game->getSky()->getScaleY());
+    EXPECT_NEAR(GameLayerTestView(game).getSky()->getScaleX(), 1.015f, 0.0005f);
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), GameLayerTestView(game).getSky()->getScaleY());
 
     for (const int sn : {StageManager::UnlimitStageSn, StageManager::AdOutStageSn}) {
         SCOPED_TRACE(sn);
         GameLayer* special = play(sn);
         finishOpening();
         advance(5.0f);
-        EXPECT_FLOAT_EQ(special->getSky()->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(GameLayerTestView(special).getSky()->getScaleX(), 1.0f);
     }
 }
 

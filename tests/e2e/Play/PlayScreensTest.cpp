@@ -1,6 +1,7 @@
 #include "Play/PlayTest.h"
 
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "GameOverLayer.h"
 
 #include "engine/director/Director.h"
@@ -57,7 +58,17 @@ protected:
     }
 };
 
-TEST_F(PlayScreensTest, MidStageInEachArea)
+// In English, Japanese and Chinese: the play layer loads the word sheet of the language in play.
+class LanguagePlayScreens : public PlayScreensTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        PlayScreensTest::SetUp();
+        useLanguage(GetParam());
+    }
+};
+
+TEST_P(LanguagePlayScreens, MidStageInEachArea)
 {
     struct Case {
         int area;
@@ -69,11 +80,13 @@ TEST_F(PlayScreensTest, MidStageInEachArea)
         GameLayer* game = playWithoutTips(c.sn);
         ASSERT_TRUE(game->isPlaying());
         advance(6.0f);
-        EXPECT_TRUE(shoot("play_area_" + std::to_string(c.area)));
+        EXPECT_TRUE(shoot(shotName("play_area_" + std::to_string(c.area))));
         // The sky fills the top of the screen; nothing black is left over it.
         EXPECT_GT(brightness(pixelAt(320, 1100)), 60);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePlayScreens, ::testing::Values("en", "ja", "zh"));
 
 TEST_F(PlayScreensTest, TheCountStaysClearThroughTheGameOverOverlay)
 {
@@ -81,7 +94,7 @@ TEST_F(PlayScreensTest, TheCountStaysClearThroughTheGameOverOverlay)
     ASSERT_TRUE(waitForLoss());
     advance(0.5f);
     ASSERT_TRUE(shoot("play_game_over_hud"));
-    const engine::Vec2 icon = worldCentre(game->getCountIcon());
+    const engine::Vec2 icon = worldCentre(GameLayerTestView(game).getCountIcon());
     const int x = static_cast<int>(icon.x);
     const int y = static_cast<int>(icon.y);
     const engine::Color4B throughOverlay = pixelAt(x, y);

@@ -2,6 +2,7 @@
 
 #include "Combo.h"
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "GameOverLayer.h"
 #include "PauseLayer.h"
 #include "StageListLayer.h"
@@ -40,28 +41,39 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
         int z;
         bool visibleAtFirst;
     };
-    engine::Sprite* sky = game->getSky();
+    engine::Sprite* sky = GameLayerTestView(game).getSky();
     const Row rows[] = {
         {"sky", sky, {0.5f, 0.5f}, {320.0f, 1136.0f - sky->getContentSize().height / 2.0f}, 1000, true},
         {"road", game->getRoad(), {0.5f, 0.0f}, {320.0f, 0.0f}, 2000, true},
         {"upper road",
-         game->getUpperRoad(),
+         GameLayerTestView(game).getUpperRoad(),
          {0.5f, 0.0f},
          {320.0f, game->getRoad()->getBoundingBox().getMaxY()},
          2000,
          true},
-        {"life line", game->getLifeLine(), {0.5f, 1.0f}, {320.0f, 300.0f}, 3000, true},
-        {"hero", game->getValkan(), game->getValkan()->getAnchorPoint(), game->getValkan()->getPosition(), 4000, true},
+        {"life line", GameLayerTestView(game).getLifeLine(), {0.5f, 1.0f}, {320.0f, 300.0f}, 3000, true},
+        {"hero", GameLayerTestView(game).getValkan(), GameLayerTestView(game).getValkan()->getAnchorPoint(),
+         GameLayerTestView(game).getValkan()->getPosition(), 4000, true},
         {"combo", game->getCombo(), {0.5f, 0.0f}, {320.0f, 530.0f}, 4500, true},
         {"pause button", game->getPauseButton(), {0.5f, 0.5f}, {587.0f, 1083.0f}, 5500, false},
-        {"count group", game->getHudCountGroup(), {0.0f, 0.0f}, {0.0f, 0.0f}, 5500, true},
-        {"count icon", game->getCountIcon(), {0.0f, 0.0f}, {24.0f, 1049.0f}, 0, false},
-        {"count", game->getCountLabel(), {0.0f, 0.0f}, {127.0f, 1046.0f}, 0, true},
-        {"left cannon", game->getCannonButton(true), {0.0f, 0.0f}, {5.0f, 711.0f}, 5500, false},
-        {"right cannon", game->getCannonButton(false), {1.0f, 0.0f}, {635.0f, 711.0f}, 5500, false},
-        {"road clipper", game->getRoadClipper(), game->getRoadClipper()->getAnchorPoint(), {0.0f, 0.0f}, 2001, true},
-        {"HUD clipper", game->getHudClipper(), game->getHudClipper()->getAnchorPoint(), {0.0f, 0.0f}, 6000, true},
-        {"hearts", game->getHeartNode(), {0.5f, 0.0f}, {320.0f, 57.0f}, 5000, true},
+        {"count group", GameLayerTestView(game).getHudCountGroup(), {0.0f, 0.0f}, {0.0f, 0.0f}, 5500, true},
+        {"count icon", GameLayerTestView(game).getCountIcon(), {0.0f, 0.0f}, {24.0f, 1049.0f}, 0, false},
+        {"count", GameLayerTestView(game).getCountLabel(), {0.0f, 0.0f}, {127.0f, 1046.0f}, 0, true},
+        {"left cannon", GameLayerTestView(game).getCannonButton(true), {0.0f, 0.0f}, {5.0f, 711.0f}, 5500, false},
+        {"right cannon", GameLayerTestView(game).getCannonButton(false), {1.0f, 0.0f}, {635.0f, 711.0f}, 5500, false},
+        {"road clipper",
+         GameLayerTestView(game).getRoadClipper(),
+         GameLayerTestView(game).getRoadClipper()->getAnchorPoint(),
+         {0.0f, 0.0f},
+         2001,
+         true},
+        {"HUD clipper",
+         GameLayerTestView(game).getHudClipper(),
+         GameLayerTestView(game).getHudClipper()->getAnchorPoint(),
+         {0.0f, 0.0f},
+         6000,
+         true},
+        {"hearts", GameLayerTestView(game).getHeartNode(), {0.5f, 0.0f}, {320.0f, 57.0f}, 5000, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,16 +83,16 @@ TEST_F(PlaySetUpTest, TheSceneIsLaidOutInItsDrawingOrder)
         EXPECT_EQ(row.node->getLocalZOrder(), row.z);
         EXPECT_EQ(row.node->isVisible(), row.visibleAtFirst);
     }
-    EXPECT_EQ(game->getCountIcon()->getParent(), game->getHudCountGroup());
-    EXPECT_EQ(game->getRoadClipper()->getStencil(), game->getRoad());
-    EXPECT_EQ(game->getHudClipper()->getStencil(), game->getHudCountGroup());
-    EXPECT_TRUE(game->getHudClipper()->isInverted());
-    EXPECT_FLOAT_EQ(game->getHudClipper()->getAlphaThreshold(), 0.5f);
+    EXPECT_EQ(GameLayerTestView(game).getCountIcon()->getParent(), GameLayerTestView(game).getHudCountGroup());
+    EXPECT_EQ(GameLayerTestView(game).getRoadClipper()->getStencil(), game->getRoad());
+    EXPECT_EQ(GameLayerTestView(game).getHudClipper()->getStencil(), GameLayerTestView(game).getHudCountGroup());
+    EXPECT_TRUE(GameLayerTestView(game).getHudClipper()->isInverted());
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHudClipper()->getAlphaThreshold(), 0.5f);
     EXPECT_TRUE(showsFrame(sky, "area_1_sky.png"));
-    EXPECT_TRUE(showsFrame(game->getCountIcon(), "icon_monster_count.png"));
-    EXPECT_EQ(game->getCountLabel()->getString(), "");
+    EXPECT_TRUE(showsFrame(GameLayerTestView(game).getCountIcon(), "icon_monster_count.png"));
+    EXPECT_EQ(GameLayerTestView(game).getCountLabel()->getString(), "");
     // Road covers are drawn only inside the road picture.
-    EXPECT_GT(game->getRoadClipper()->getChildrenCount(), 0u);
+    EXPECT_GT(GameLayerTestView(game).getRoadClipper()->getChildrenCount(), 0u);
 }
 
 TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
@@ -89,13 +101,16 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
     EXPECT_EQ(effectCount("res/sound/se_stagestart.mp3"), 1u);
     ASSERT_EQ(m_Host.screens.size(), 1u);
     EXPECT_EQ(m_Host.screens.front(), std::make_pair(std::string("game"), std::string("GameLayer")));
-    EXPECT_NEAR(game->getValkan()->getPositionY(), -305.0f, 6.0f);
+    EXPECT_NEAR(GameLayerTestView(game).getValkan()->getPositionY(), -305.0f, 6.0f);
     EXPECT_FALSE(game->isPlaying());
-    EXPECT_TRUE(game->getHearts().empty());
+    EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
     EXPECT_TRUE(music().empty());
 
+    // The stage's track follows the opening sting, under the fade.
     advance(1.5f);
-    EXPECT_NEAR(game->getValkan()->getPositionY(), (180.0f - 305.0f) / 2.0f, 6.0f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
+    EXPECT_NEAR(GameLayerTestView(game).getValkan()->getPositionY(), (180.0f - 305.0f) / 2.0f, 6.0f);
     EXPECT_FALSE(game->getPauseButton()->isVisible());
     // Taps do nothing yet.
     tap({LeftX, GestureY});
@@ -103,14 +118,15 @@ TEST_F(PlaySetUpTest, TheOpeningFadesInWhileTheHeroWalksUpThenPlayStarts)
 
     finishOpening();
     EXPECT_TRUE(game->isPlaying());
-    EXPECT_EQ(game->getValkan()->getPosition(), engine::Vec2(320.0f, 180.0f));
-    EXPECT_EQ(game->getLifeLine()->getOpacity(), 0);
+    EXPECT_EQ(GameLayerTestView(game).getValkan()->getPosition(), engine::Vec2(320.0f, 180.0f));
+    EXPECT_EQ(GameLayerTestView(game).getLifeLine()->getOpacity(), 0);
     EXPECT_TRUE(game->getPauseButton()->isVisible());
-    EXPECT_TRUE(game->getCountIcon()->isVisible());
-    EXPECT_FALSE(game->getCannonButton(true)->isVisible());
-    EXPECT_EQ(game->getHearts().size(), 2u);
+    EXPECT_TRUE(GameLayerTestView(game).getCountIcon()->isVisible());
+    EXPECT_FALSE(GameLayerTestView(game).getCannonButton(true)->isVisible());
+    EXPECT_EQ(GameLayerTestView(game).getHearts().size(), 2u);
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
-    EXPECT_FALSE(game->getCountLabel()->getString().empty());
+    EXPECT_EQ(musicStarts(), starts) << "play goes on with the track, not from its start";
+    EXPECT_FALSE(GameLayerTestView(game).getCountLabel()->getString().empty());
     // Nothing is left in front of the scene.
     for (engine::Node* child : game->getChildren()) {
         EXPECT_LT(child->getLocalZOrder(), 8000);
@@ -130,7 +146,9 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(tips->getLocalZOrder(), 7000);
     EXPECT_FALSE(game->isPlaying());
     EXPECT_FALSE(game->getPauseButton()->isVisible());
-    EXPECT_TRUE(music().empty());
+    // The tips are read to the stage's music.
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    const size_t starts = musicStarts();
 
     // The Back key pauses over the tips, where the overlay's buttons can be reached.
     back();
@@ -153,6 +171,7 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
+    EXPECT_EQ(musicStarts(), starts);
     EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("stage_1_tip_showed"));
     EXPECT_FALSE(engine::UserDefault::getInstance().hasPendingChanges());
     const std::vector<std::string> viewed = eventsNamed("stage_1_1x_tip_view_time");
@@ -160,10 +179,11 @@ TEST_F(PlaySetUpTest, TipsComeBeforeTheFirstAttemptOnly)
     const double seconds = std::stod(viewed.front().substr(viewed.front().find("d:") + 2));
     EXPECT_NEAR(seconds, static_cast<double>(closed - opened) / 1000.0, 0.04);
 
-    // A retry starts play right after its fade.
+    // A retry starts play right after its fade, the stage's music under it again.
     ASSERT_TRUE(waitForLoss());
     tapNode(game->getGameOverLayer()->getRetryButton());
-    advance(0.5f);
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_area1.mp3");
     finishOpening();
     EXPECT_EQ(game->getTipLayer(), nullptr);
     EXPECT_TRUE(game->isPlaying());
@@ -182,11 +202,12 @@ TEST_F(PlaySetUpTest, EachAreaHasItsPicturesAndOnlyTheFirstFourAnUpperRoad)
         SCOPED_TRACE(c.sn);
         GameLayer* game = play(c.sn);
         ASSERT_NE(game, nullptr);
-        EXPECT_TRUE(showsFrame(game->getSky(), "area_" + std::to_string(c.area) + "_sky.png"));
+        EXPECT_TRUE(showsFrame(GameLayerTestView(game).getSky(), "area_" + std::to_string(c.area) + "_sky.png"));
         EXPECT_TRUE(showsFrame(game->getRoad(), "area_" + std::to_string(c.area) + "_road.png"));
-        EXPECT_EQ(game->getUpperRoad() != nullptr, c.upperRoad);
+        EXPECT_EQ(GameLayerTestView(game).getUpperRoad() != nullptr, c.upperRoad);
         if (c.upperRoad) {
-            EXPECT_TRUE(showsFrame(game->getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
+            EXPECT_TRUE(
+                showsFrame(GameLayerTestView(game).getUpperRoad(), "area_" + std::to_string(c.area) + "_road_up.png"));
         }
     }
 }
@@ -231,7 +252,7 @@ TEST_F(PlaySetUpTest, ReplacingOnePlaySceneByAnotherKeepsTheSheetsTheyShare)
     EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("res/game/ingame.plist"));
     EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("res/scene/area2/scene_2.plist"));
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("res/scene/area1/scene_1.plist"));
-    EXPECT_TRUE(showsFrame(layer()->getSky(), "area_2_sky.png"));
+    EXPECT_TRUE(showsFrame(GameLayerTestView(layer()).getSky(), "area_2_sky.png"));
     EXPECT_EQ(NpcManager::getInstance()->getLayer(), layer());
 }
 

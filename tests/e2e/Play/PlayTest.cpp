@@ -2,6 +2,7 @@
 
 #include "GameLayer.h"
 #include "StageListLayer.h"
+#include "engine/audio/RecordingAudio.h"
 
 #include "Entity/Npc.h"
 #include "Manager/AdornmentManager.h"
@@ -187,6 +188,14 @@ std::vector<std::string> PlayTest::eventsNamed(const std::string& name) const
         }
     }
     return found;
+}
+
+size_t PlayTest::musicStarts()
+{
+    const auto& calls = driver().audio().getCalls();
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](const engine::RecordingAudio::Call& call) {
+        return call.name == "playBackgroundMusic";
+    }));
 }
 
 size_t PlayTest::effectCount(const std::string& path)

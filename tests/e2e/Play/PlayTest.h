@@ -76,6 +76,8 @@ protected:
     bool sent(const std::string& name) const { return !eventsNamed(name).empty(); }
     size_t effectCount(const std::string& path);
     const std::string& music() { return driver().audio().getCurrentMusic(); }
+    // How many times a track was started.
+    size_t musicStarts();
 
     RecordingHost m_Host;
     RecordingAnalytics m_Analytics;

@@ -7,8 +7,10 @@
 #include "Combo.h"
 #include "EndLayer.h"
 #include "GameLayer.h"
+#include "GameLayerTestView.h"
 #include "GameOverLayer.h"
 #include "PauseLayer.h"
+#include "PlayScreenLayout.h"
 #include "StageListLayer.h"
 #include "Valkan.h"
 #include "VictoryLayer.h"
@@ -23,6 +25,7 @@
 #include "Platform/Native.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
+#include "engine/audio/Audio.h"
 
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
@@ -92,7 +95,7 @@ TEST_F(StageEndTest, WonStageShowsItsStarsKeepsItsCoinsAndLeavesOnATapTwoSeconds
     GameLayer* game = play(2);
     finishOpening();
     ASSERT_TRUE(game->isPlaying());
-    const int startCoin = game->getStartCoin();
+    const int startCoin = GameLayerTestView(game).getStartCoin();
     ASSERT_TRUE(playToWin());
 
     // What the player sees: a clean run is three stars, and the coins picked up.
@@ -107,7 +110,7 @@ TEST_F(StageEndTest, WonStageShowsItsStarsKeepsItsCoinsAndLeavesOnATapTwoSeconds
     EXPECT_GT(coins, 0);
     ASSERT_NE(victory->getCoinInfo(), nullptr);
     EXPECT_EQ(victory->getCoinInfo()->getCoin(), coins);
-    EXPECT_TRUE(game->getValkan()->getVictorySprite()->isVisible());
+    EXPECT_TRUE(GameLayerTestView(game).getValkan()->getVictorySprite()->isVisible());
     EXPECT_FALSE(game->getPauseButton()->isEnabled());
     EXPECT_EQ(music(), "res/music/bgm_victory.mp3");
     EXPECT_FALSE(game->isPlaying());
@@ -118,7 +121,7 @@ TEST_F(StageEndTest, WonStageShowsItsStarsKeepsItsCoinsAndLeavesOnATapTwoSeconds
     EXPECT_EQ(store().getIntegerForKey("coin"), startCoin + coins);
     EXPECT_GT(store().getIntegerForKey("permanent_kill"), 0);
     EXPECT_FALSE(store().hasPendingChanges());
-    EXPECT_EQ(game->getNextStage(), stageBySn(3));
+    EXPECT_EQ(GameLayerTestView(game).getNextStage(), stageBySn(3));
     EXPECT_TRUE(m_Services.isUnlocked(achievement(Native::AchievementFamily::ThreeStars)));
     EXPECT_TRUE(sent("stage_2_1x_clear"));
     EXPECT_TRUE(sent("stage_2_1x_3stars_clear"));
@@ -127,21 +130,21 @@ TEST_F(StageEndTest, WonStageShowsItsStarsKeepsItsCoinsAndLeavesOnATapTwoSeconds
     EXPECT_NE(eventsNamed("earn_virtual_currency").front().find("value=i:" + std::to_string(coins)), std::string::npos);
 
     // The overlay lets touches through to the play layer, which waits 2000 ms.
-    const int64_t stopped = game->getGaveOverTime();
+    const int64_t stopped = GameLayerTestView(game).getGaveOverTime();
     while (engine::Director::getInstance()->getClockMillis() - stopped < 1950) {
         step();
     }
     tap({RightX, GestureY});
     back();
     EXPECT_FALSE(inTransition());
-    EXPECT_EQ(game->getExitType(), GameLayer::AfterVictory);
+    EXPECT_EQ(GameLayerTestView(game).getExitType(), GameLayer::AfterVictory);
     advance(0.1f);
     tap({RightX, GestureY});
     step();
     EXPECT_TRUE(inTransition());
     EXPECT_FLOAT_EQ(transitionDuration(), 0.8f);
     // Later taps and the Back key while the scene changes find nothing to do.
-    EXPECT_EQ(game->getGaveOverTime(), 0);
+    EXPECT_EQ(GameLayerTestView(game).getGaveOverTime(), 0);
     back();
     finishFade();
     StageListLayer* list = stageList();
@@ -191,26 +194,33 @@ TEST_F(StageEndTest, StarTotalsAndStageAchievementsFollowTheWin)
 TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
 {
     GameLayer* game = loseWithCoins();
-    const int coins = StatusManager::getInstance()->getCoin() - game->getStartCoin();
+    const int coins = StatusManager::getInstance()->getCoin() - GameLayerTestView(game).getStartCoin();
     EXPECT_GT(coins, 0);
 
     GameOverLayer* over = game->getGameOverLayer();
     ASSERT_NE(over, nullptr);
     EXPECT_TRUE(over->isVisibleInTree());
-    EXPECT_EQ(over->getParent(), static_cast<engine::Node*>(game->getHudClipper()));
+    EXPECT_EQ(over->getParent(), static_cast<engine::Node*>(GameLayerTestView(game).getHudClipper()));
     ASSERT_NE(over->getWatchAdButton(), nullptr);
     EXPECT_EQ(over->getCoinInfo()->getCoin(), coins);
-    EXPECT_TRUE(game->getCountIcon()->isVisibleInTree());
+    EXPECT_TRUE(GameLayerTestView(game).getCountIcon()->isVisibleInTree());
     // The blow that took the last heart comes after play stopped: the hero, already down, shows no hit.
-    EXPECT_TRUE(game->getValkan()->getGameOverSprite()->isVisible());
-    EXPECT_FALSE(game->getValkan()->getDialogBox()->isVisible());
+    EXPECT_TRUE(GameLayerTestView(game).getValkan()->getGameOverSprite()->isVisible());
+    EXPECT_FALSE(GameLayerTestView(game).getValkan()->getDialogBox()->isVisible());
     EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
-    EXPECT_TRUE(game->getHearts().empty());
-    EXPECT_FLOAT_EQ(game->getHeartNode()->getContentSize().width, 0.0f);
-    EXPECT_EQ(game->getExitType(), 0);
+    // The lost stage's track plays once; the screen does not fall silent after it.
+    advance(2.0f);
+    EXPECT_EQ(music(), "res/music/bgm_fail.mp3");
+    engine::Audio::getInstance().stopBackgroundMusic(); // as the track's end does
+    advance(1.1f);
+    EXPECT_EQ(music(), "res/music/bgm_main.mp3");
+    EXPECT_TRUE(driver().audio().getCalls().back().loop);
+    EXPECT_TRUE(GameLayerTestView(game).getHearts().empty());
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getHeartNode()->getContentSize().width, 0.0f);
+    EXPECT_EQ(GameLayerTestView(game).getExitType(), 0);
 
     // The coins stay; the loss is counted and saved; the slow speed opens.
-    EXPECT_EQ(store().getIntegerForKey("coin"), game->getStartCoin() + coins);
+    EXPECT_EQ(store().getIntegerForKey("coin"), GameLayerTestView(game).getStartCoin() + coins);
     EXPECT_EQ(store().getIntegerForKey("permanent_dead"), 1);
     EXPECT_TRUE(store().getBoolForKey("slow_mode_unlock"));
     EXPECT_TRUE(Bag::getInstance()->unpackBool("show_slow_mode_tip"));
@@ -218,6 +228,12 @@ TEST_F(StageEndTest, LostStageShowsTheGameOverOverlayAndOpensSlowSpeedOnce)
     const std::vector<std::string> fail = eventsNamed("stage_2_1x_fail");
     ASSERT_EQ(fail.size(), 1u);
     EXPECT_EQ(fail.front().find("value=i:0"), std::string::npos) << fail.front();
+    // The overlay shows that count too: the monster whose blow ended play has left it.
+    const size_t value = fail.front().find("value=i:");
+    ASSERT_NE(value, std::string::npos) << fail.front();
+    EXPECT_EQ(std::stoi(fail.front().substr(value + 8)),
+              std::stoi(GameLayerTestView(game).getCountLabel()->getString()))
+        << fail.front() << " against the count shown";
     EXPECT_TRUE(sent("stage_2_1x_survival_time"));
 
     // Taps away from the buttons do nothing now.
@@ -247,7 +263,7 @@ TEST_F(StageEndTest, RetryReloadsTheStageInPlaceWithTheSpeedBuffOnly)
     tapNode(over->getRetryButton());
     back();
     ASSERT_TRUE(game->isBlackOut());
-    EXPECT_LT(game->getBlackOut()->getOpacity(), 64);
+    EXPECT_LT(GameLayerTestView(game).getBlackOut()->getOpacity(), 64);
     advance(0.45f);
     EXPECT_EQ(layer(), game);
     EXPECT_EQ(game->getGameOverLayer(), nullptr);
@@ -258,19 +274,19 @@ TEST_F(StageEndTest, RetryReloadsTheStageInPlaceWithTheSpeedBuffOnly)
     EXPECT_EQ(StageManager::getInstance()->getStageData().size(), 18u);
     EXPECT_TRUE(BuffManager::getInstance()->isSpeedUpActive());
     EXPECT_FALSE(BuffManager::getInstance()->isPowerUpActive());
-    EXPECT_EQ(game->getStartCoin(), balance);
+    EXPECT_EQ(GameLayerTestView(game).getStartCoin(), balance);
     EXPECT_EQ(StatusManager::getInstance()->getCombo(), 0);
-    EXPECT_TRUE(game->getValkan()->getStandSprite()->isVisible());
-    EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), 1.0f);
+    EXPECT_TRUE(GameLayerTestView(game).getValkan()->getStandSprite()->isVisible());
+    EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), 1.0f);
     EXPECT_TRUE(sent("stage_2_2x_challenge_times"));
     EXPECT_EQ(m_Host.screens.size(), 1u);
 
     finishOpening();
     EXPECT_TRUE(game->isPlaying());
     EXPECT_FALSE(game->isBlackOut());
-    EXPECT_EQ(game->getHearts().size(), 2u);
+    EXPECT_EQ(GameLayerTestView(game).getHearts().size(), 2u);
     EXPECT_FALSE(game->getCombo()->getComboNum()->isVisible());
-    EXPECT_NEAR(game->getValkan()->getPositionY(), 180.0f, 0.01f);
+    EXPECT_NEAR(GameLayerTestView(game).getValkan()->getPositionY(), 180.0f, 0.01f);
     EXPECT_EQ(StatusManager::getInstance()->getCoin(), balance);
 }
 
@@ -337,7 +353,7 @@ TEST_F(StageEndTest, TheAdvertisementButtonLeadsToTheBuffPage)
             advance(0.45f);
             ASSERT_FALSE(m_Host.calls.empty());
             EXPECT_EQ(m_Host.calls.back(), "showUnityAds 1");
-            EXPECT_EQ(game->getBlackOut()->getOpacity(), 255);
+            EXPECT_EQ(GameLayerTestView(game).getBlackOut()->getOpacity(), 255);
             advance(1.0f);
             EXPECT_EQ(layer(), game);
             EXPECT_FALSE(inTransition());
@@ -474,20 +490,20 @@ TEST_F(StageEndTest, TheUnlimitedStageRunsAClockAndKeepsTheBestTime)
         m_Services.scores.clear();
         GameLayer* game = play(StageManager::UnlimitStageSn);
         // The clock is on screen from the first frame.
-        EXPECT_TRUE(game->getCountIcon()->isVisible());
-        EXPECT_TRUE(showsFrame(game->getCountIcon(), "icon_timer.png"));
-        EXPECT_EQ(game->getCountLabel()->getString(), "00:00.000");
+        EXPECT_TRUE(GameLayerTestView(game).getCountIcon()->isVisible());
+        EXPECT_TRUE(showsFrame(GameLayerTestView(game).getCountIcon(), "icon_timer.png"));
+        EXPECT_EQ(GameLayerTestView(game).getCountLabel()->getString(), "00:00.000");
         finishOpening();
         ASSERT_TRUE(game->isPlaying());
         // The shield and the map cannon come free with this stage.
-        EXPECT_EQ(game->getHearts().size(), 3u);
-        EXPECT_TRUE(game->getCannonButton(true)->isVisible());
+        EXPECT_EQ(GameLayerTestView(game).getHearts().size(), 3u);
+        EXPECT_TRUE(GameLayerTestView(game).getCannonButton(true)->isVisible());
         advance(1.5f);
-        EXPECT_NEAR(game->getUnlimitTime(), game->getElapsedTime() * 1000.0f, 1.0f);
-        EXPECT_GT(game->getUnlimitTime(), 1500.0f);
-        EXPECT_EQ(game->getCountLabel()->getString(),
-                  GameLayer::formatClock(static_cast<int64_t>(game->getUnlimitTime())));
-        EXPECT_FLOAT_EQ(game->getSky()->getScaleX(), 1.0f);
+        EXPECT_NEAR(GameLayerTestView(game).getUnlimitTime(), game->getElapsedTime() * 1000.0f, 1.0f);
+        EXPECT_GT(GameLayerTestView(game).getUnlimitTime(), 1500.0f);
+        EXPECT_EQ(GameLayerTestView(game).getCountLabel()->getString(),
+                  GameLayer::formatClock(static_cast<int64_t>(GameLayerTestView(game).getUnlimitTime())));
+        EXPECT_FLOAT_EQ(GameLayerTestView(game).getSky()->getScaleX(), 1.0f);
 
         // Its end is a win that shows the time played.
         const int lostBefore = StatusManager::getInstance()->getPermanentDead();
@@ -497,7 +513,7 @@ TEST_F(StageEndTest, TheUnlimitedStageRunsAClockAndKeepsTheBestTime)
         }
         ASSERT_NE(game->getVictoryLayer(), nullptr);
         EXPECT_EQ(game->getGameOverLayer(), nullptr);
-        const int ms = static_cast<int>(game->getUnlimitTime());
+        const int ms = static_cast<int>(GameLayerTestView(game).getUnlimitTime());
         EXPECT_EQ(game->getVictoryLayer()->getForm(), VictoryLayer::Form::Unlimit);
         EXPECT_EQ(game->getVictoryLayer()->getTimeLabel()->getString(), GameLayer::formatClock(ms));
         EXPECT_EQ(StatusManager::getInstance()->getPermanentDead(), lostBefore);
@@ -535,8 +551,8 @@ TEST_F(StageEndTest, TheMapCannonFiresOncePerAttempt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameLayer* game = play(c.sn, Speed1x, c.bought);
-        engine::ui::Button* left = game->getCannonButton(true);
-        engine::ui::Button* right = game->getCannonButton(false);
+        engine::ui::Button* left = GameLayerTestView(game).getCannonButton(true);
+        engine::ui::Button* right = GameLayerTestView(game).getCannonButton(false);
         EXPECT_FALSE(left->isVisible());
         finishOpening();
         ASSERT_TRUE(left->isVisible());
@@ -565,7 +581,7 @@ TEST_F(StageEndTest, TheMapCannonFiresOncePerAttempt)
             });
         };
         ASSERT_NE(blast(), nullptr);
-        EXPECT_EQ(blast()->getLocalZOrder(), GameLayer::CannonBlastZ);
+        EXPECT_EQ(blast()->getLocalZOrder(), PlayZ::CannonBlast);
         advance(0.65f);
         EXPECT_EQ(blast(), nullptr);
         // Where the button was, a tap is an attack now.

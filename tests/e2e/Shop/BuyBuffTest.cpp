@@ -243,7 +243,7 @@ TEST_F(BuffShop, TheAdvertisementSlotWithEachOutcome)
         EXPECT_FALSE(adSlot->getIcon()->isVisible());
 
         tapNode(adSlot->getSlotButton());
-        EXPECT_EQ(b->getInfoText()->getString(), text("ad") + "\n" + text("ad_text") + "\n" + text("unlock_condition"));
+        EXPECT_EQ(b->getInfoText()->getString(), text("ad") + "\n" + text("ad_text"));
         ASSERT_TRUE(b->getWatchAdButton()->isVisibleInTree());
         expectInfoTextFits(b);
         EXPECT_EQ(b->getWatchAdButton()->getTitleText(), "Watch video");

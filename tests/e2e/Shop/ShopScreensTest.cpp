@@ -45,9 +45,31 @@ std::vector<std::string> rawKeys(engine::Node* root)
 
 } // namespace
 
-using ShopScreens = ShopTest;
+// Each screen is saved for a reader under <build>/screens and checked: a
+// picture of many colours, the page's own parts drawn with detail in them
+// (text, icons), and no raw string-table key; in English, Japanese and Chinese.
+class ShopScreens : public ShopTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        useLanguage(GetParam());
+    }
 
-TEST_F(ShopScreens, BuffPages)
+    void expectScreen(const std::string& name, std::initializer_list<const engine::Node*> parts)
+    {
+        EXPECT_TRUE(saveScreen(shotName(name)));
+        EXPECT_GE(distinctColours(screenSamples()), 12u) << name << ": a blank or flat screen";
+        for (const engine::Node* part : parts) {
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(part->isVisibleInTree()) << name;
+            EXPECT_GT(nodeDetail(part), 0.05f) << name << ": a part drawn as one colour, or not at all";
+        }
+        EXPECT_TRUE(rawKeys(runningScene()).empty()) << name;
+    }
+};
+
+TEST_P(ShopScreens, BuffPages)
 {
     // Some of everything: open, locked, bought, too dear, and the advertisement offer.
     setTotalStars(14);
@@ -56,30 +78,36 @@ TEST_F(ShopScreens, BuffPages)
     tapNode(slot(0)->getSlotButton());
     tapNode(slot(7)->getSlotButton());
     advance(2.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("buff_page_normal"));
+    expectScreen("buff_page_normal", {slot(0)->getSlotButton(), slot(7)->getSlotButton(),
+                                      buffPage()->getBoard()->getInfoText(), buffPage()->getFightButton()});
 
     StatusManager::getInstance()->setUnlimitChallengeRecord(125'340);
     openBuffPage(26);
     advance(2.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("buff_page_special"));
+    expectScreen("buff_page_special", {buffPage()->getBoard()->getSpecialStageText(), buffPage()->getFightButton()});
 }
 
-TEST_F(ShopScreens, SettingsAndCredits)
+TEST_P(ShopScreens, SettingsAndCredits)
 {
     StageListLayer* list = openAreaPage();
     tapNode(list->getSettingButton());
     tapNode(settingPage()->getSoundRow());
     advance(1.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("settings"));
+    expectScreen("settings", {settingPage()->getMusicRow(), settingPage()->getSoundRow(), settingPage()->getTipsRow(),
+                              settingPage()->getCreditsRow()});
 
     tapNode(settingPage()->getCreditsRow());
     advance(1.0f);
-    EXPECT_TRUE(rawKeys(runningScene()).empty());
-    EXPECT_TRUE(saveScreen("credits"));
-    tapNode(settingPage()->getCreditPage()->getCreditButton());
+    CreditPage* credits = settingPage()->getCreditPage();
+    ASSERT_NE(credits, nullptr);
+    expectScreen("credits", {credits->getTitle(), credits->getCreditButton()});
+    const std::vector<engine::Color4B> first = screenSamples();
+    const int firstIndex = credits->getCreditPageIndex();
+    tapNode(credits->getCreditButton());
     advance(1.0f);
-    EXPECT_TRUE(saveScreen("credits_2"));
+    expectScreen("credits_2", {credits->getTitle()});
+    EXPECT_NE(credits->getCreditPageIndex(), firstIndex);
+    EXPECT_NE(screenSamples(), first) << "the second credits page looks like the first";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShopScreens, ::testing::Values("en", "ja", "zh"));

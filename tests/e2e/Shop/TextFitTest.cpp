@@ -160,10 +160,14 @@ TEST_P(TextFit, StageCardsShowEveryNameWholeAtOneSize)
                                               static_cast<const engine::Node*>(card->getSuccessLabel()),
                                               static_cast<const engine::Node*>(card->getRecordLabel())}) {
                 if (right->isVisibleInTree()) {
-                    EXPECT_FALSE(drawn.overlaps(contentBox(right)))
-                        << GetParam() << " " << what << ": the name runs into " << contentBox(right).text();
+                    // Room to the plate, not just no overlap.
+                    EXPECT_LE(drawn.right, contentBox(right).left - 8.0f)
+                        << GetParam() << " " << what << ": \"" << name->getString() << "\" drawn at " << drawn.text()
+                        << " comes within 8 of " << contentBox(right).text();
                 }
             }
+            EXPECT_EQ(name->getStringNumLines(), 1)
+                << GetParam() << " " << what << ": \"" << name->getString() << "\" on more than one line";
             sizes.push_back(drawnSize(name));
         }
     }
@@ -222,6 +226,16 @@ TEST_P(TextFit, EveryTipKeepsItsTitleAndTextOnItsPage)
                                          "." + std::to_string(i + 1);
                 expectFits(page->getText(), contentBox(page->getTextBox(), 8.0f), what + " text");
                 expectFits(page->getTitle(), contentBox(page->getBox(), 12.0f), what + " title");
+                if (!inGame) {
+                    // Between the arrows, with a little air on both sides.
+                    const Box title = drawnBox(page->getTitle());
+                    EXPECT_GE(title.left, contentBox(page->getPrevButton()).right + 6.0f)
+                        << GetParam() << " " << what << ": \"" << page->getTitle()->getString()
+                        << "\" reaches the left arrow";
+                    EXPECT_LE(title.right, contentBox(page->getNextButton()).left - 6.0f)
+                        << GetParam() << " " << what << ": \"" << page->getTitle()->getString()
+                        << "\" reaches the right arrow";
+                }
             }
         }
         page->removeFromParent();

@@ -1,6 +1,7 @@
 #include "Support/GameHarness.h"
 
 #include "engine/director/Director.h"
+#include "engine/io/Device.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/Renderer.h"
@@ -10,7 +11,9 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 void GameHarness::SetUp()
 {
@@ -33,6 +36,13 @@ void GameHarness::TearDown()
     m_Renderer.reset();
     m_Surface.reset();
     GameTest::TearDown();
+}
+
+void GameHarness::useLanguage(const std::string& language)
+{
+    m_Language = language;
+    engine::setLanguageOverride(language);
+    resetSingletons();
 }
 
 void GameHarness::enableRendering()
@@ -85,6 +95,45 @@ float GameHarness::shareOfPixels(const engine::Node* node,
     }
     const auto passing = std::count_if(pixels.begin(), pixels.end(), test);
     return static_cast<float>(passing) / static_cast<float>(pixels.size());
+}
+
+std::vector<engine::Color4B> GameHarness::screenSamples() const
+{
+    std::vector<engine::Color4B> samples;
+    if (!m_Renderer) {
+        ADD_FAILURE() << "no rendering in this test";
+        return samples;
+    }
+    constexpr int Columns = 20;
+    constexpr int Rows = 36;
+    for (int row = 0; row < Rows; ++row) {
+        for (int column = 0; column < Columns; ++column) {
+            samples.push_back(m_Renderer->readPixel(16 + column * 32, 16 + row * 31));
+        }
+    }
+    return samples;
+}
+
+size_t GameHarness::distinctColours(const std::vector<engine::Color4B>& samples)
+{
+    std::set<uint32_t> colours;
+    for (const engine::Color4B& c : samples) {
+        colours.insert(static_cast<uint32_t>((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)));
+    }
+    return colours.size();
+}
+
+float GameHarness::nodeDetail(const engine::Node* node) const
+{
+    if (!m_Renderer || node == nullptr) {
+        ADD_FAILURE() << "no rendering in this test, or no node";
+        return 0.0f;
+    }
+    const engine::Vec2 centre = worldCentre(node);
+    const engine::Color4B middle = screenPixel(centre);
+    return shareOfPixels(node, [middle](const engine::Color4B& c) {
+        return std::abs(c.r - middle.r) + std::abs(c.g - middle.g) + std::abs(c.b - middle.b) > 24;
+    });
 }
 
 void GameHarness::tapNode(const engine::Node* node)

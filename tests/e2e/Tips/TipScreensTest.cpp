@@ -14,10 +14,12 @@
 
 #include "engine/director/Director.h"
 #include "engine/io/UserDefault.h"
+#include "engine/label/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,20 +33,56 @@ void expectDimmedCorner(engine::Renderer* renderer)
     EXPECT_LE(corner.b, 52);
 }
 
-class PlayTipScreens : public PlayTest {
+// Each screen is saved for a reader under <build>/screens and checked: a
+// picture of many colours, and a tip page showing the tip it says it shows,
+// its picture and its text drawn, unlike the tip before it; in English,
+// Japanese and Chinese.
+template <typename Harness> class TipScreens : public Harness, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Harness::SetUp();
+        this->useLanguage(GetParam());
+    }
+
+    void expectScreen(const std::string& name)
+    {
+        EXPECT_TRUE(this->saveScreen(this->shotName(name)));
+        EXPECT_GE(this->distinctColours(this->screenSamples()), 12u) << name << ": a blank or flat screen";
+    }
+
+    void expectTip(const std::string& name, TipPage* page)
+    {
+        expectScreen(name);
+        ASSERT_NE(page, nullptr) << name;
+        const size_t index = static_cast<size_t>(page->getCurrentIndex());
+        ASSERT_LT(index, page->getTips().size()) << name;
+        EXPECT_EQ(page->getText()->getString(), page->getTips()[index].text) << name;
+        EXPECT_GT(this->nodeDetail(page->getTipImage()), 0.05f) << name << ": no picture";
+        EXPECT_GT(this->nodeDetail(page->getText()), 0.02f) << name << ": no text";
+        const std::vector<engine::Color4B> samples = this->screenSamples();
+        EXPECT_NE(samples, m_LastTip) << name << " looks like the tip before it";
+        m_LastTip = samples;
+    }
+
+private:
+    std::vector<engine::Color4B> m_LastTip;
+};
+
+class PlayTipScreens : public TipScreens<PlayTest> {
 protected:
     bool drawsFrames() const override { return true; }
 };
 
-class MenuTipScreens : public MenuTest {
+class MenuTipScreens : public TipScreens<MenuTest> {
 protected:
-    // Saves every tip of the list the row opens, then goes back to the chooser.
-    void saveList(TipSelectPage* chooser, engine::ui::Button* row, const std::string& name)
+    // Checks every tip of the list the row opens, then goes back to the chooser.
+    void checkList(TipSelectPage* chooser, engine::ui::Button* row, const std::string& name)
     {
         tapNode(row);
         TipPage* tips = chooser->getTipPage();
         for (size_t n = 1; n <= tips->getTips().size(); ++n) {
-            EXPECT_TRUE(saveScreen(name + "_" + std::to_string(n)));
+            expectTip(name + "_" + std::to_string(n), tips);
             tapNode(tips->getNextButton());
         }
         tapNode(tips->getBackButton());
@@ -53,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
+TEST_P(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
 {
     GameLayer* game = play(1);
     ASSERT_NE(game, nullptr);
@@ -62,7 +100,7 @@ TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
     TipPage* page = game->getTipLayer()->getTipPage();
     expectDimmedCorner(renderer());
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(saveScreen("tips_stage1_" + std::to_string(n)));
+        expectTip("tips_stage1_" + std::to_string(n), page);
         // The last tip's back button takes the place of "next".
         tapNode(n < 3 ? page->getNextButton() : page->getBackButton());
     }
@@ -71,10 +109,10 @@ TEST_F(PlayTipScreens, TipsBeforeTheFirstAndFourthStages)
     game = play(4);
     finishOpening();
     ASSERT_NE(game->getTipLayer(), nullptr);
-    EXPECT_TRUE(saveScreen("tips_stage4"));
+    expectTip("tips_stage4", game->getTipLayer()->getTipPage());
 }
 
-TEST_F(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
+TEST_P(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
 {
     StageListLayer* list = openStageList();
     ASSERT_NE(list, nullptr);
@@ -82,12 +120,15 @@ TEST_F(MenuTipScreens, TheChooserAndEveryTipOfBothLists)
     tapNode(list->getSettingPage()->getTipsRow());
     TipSelectPage* chooser = list->getSettingPage()->getTipSelectPage();
     ASSERT_NE(chooser, nullptr);
-    EXPECT_TRUE(saveScreen("tips_chooser"));
-    saveList(chooser, chooser->getControlTipsRow(), "tips_control");
-    saveList(chooser, chooser->getMonsterTipsRow(), "tips_monster");
+    expectScreen("tips_chooser");
+    for (const engine::Node* row : {chooser->getControlTipsRow(), chooser->getMonsterTipsRow()}) {
+        EXPECT_GT(nodeDetail(row), 0.05f);
+    }
+    checkList(chooser, chooser->getControlTipsRow(), "tips_control");
+    checkList(chooser, chooser->getMonsterTipsRow(), "tips_monster");
 }
 
-TEST_F(MenuTipScreens, BothSpeedModeTips)
+TEST_P(MenuTipScreens, BothSpeedModeTips)
 {
     engine::UserDefault& store = engine::UserDefault::getInstance();
     store.setBoolForKey("speed_mode_unlock", true);
@@ -98,12 +139,17 @@ TEST_F(MenuTipScreens, BothSpeedModeTips)
     StageListLayer* list = openStageList();
     ASSERT_NE(list->getSpeedModeTipLayer(), nullptr);
     expectDimmedCorner(renderer());
-    EXPECT_TRUE(saveScreen("speed_mode_tip_slow"));
+    expectScreen("speed_mode_tip_slow");
+    EXPECT_GT(nodeDetail(list->getSpeedModeTipLayer()->getAnnouncement()), 0.05f);
     tapNode(list->getSpeedModeTipLayer()->getSpeedButton());
 
     // After the ending the player is most likely at 1x.
     StatusManager::getInstance()->setSpeedMode(Speed1x);
     list = openStageList(false, false, nullptr, false, false, true);
     ASSERT_NE(list->getSpeedModeTipLayer(), nullptr);
-    EXPECT_TRUE(saveScreen("speed_mode_tip_2x"));
+    expectScreen("speed_mode_tip_2x");
+    EXPECT_GT(nodeDetail(list->getSpeedModeTipLayer()->getAnnouncement()), 0.05f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayTipScreens, ::testing::Values("en", "ja", "zh"));
+INSTANTIATE_TEST_SUITE_P(Languages, MenuTipScreens, ::testing::Values("en", "ja", "zh"));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -136,24 +137,46 @@ TEST(Scheduler, PausedTargetsStandStill)
 
 TEST(SchedulerThreads, QueuedFunctionsFromOtherThreadsRunOnTheNextUpdate)
 {
+    // The main thread drains while the others post: each poster sends half
+    // its functions, waits until a drain has run some of them, then sends
+    // the rest, so posting and draining overlap in every run.
     Scheduler s;
+    constexpr int Posters = 4;
+    constexpr int PerPoster = 200;
     std::atomic<int> posted{0};
-    std::vector<int> ran;
+    std::atomic<bool> drainedSome{false};
+    std::vector<std::pair<int, int>> ran; // (poster, index), touched on this thread only
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&s, &posted, &ran, t] {
-            for (int i = 0; i < 100; ++i) {
-                s.performFunctionInMainThread([&ran, t] { ran.push_back(t); });
+    for (int t = 0; t < Posters; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < PerPoster; ++i) {
+                if (i == PerPoster / 2) {
+                    while (!drainedSome.load()) {
+                        std::this_thread::yield();
+                    }
+                }
+                s.performFunctionInMainThread([&ran, t, i] { ran.emplace_back(t, i); });
                 ++posted;
             }
         });
     }
+    while (posted.load() < Posters * PerPoster) {
+        s.update(0.016f);
+        if (!ran.empty()) {
+            drainedSome = true;
+        }
+    }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_TRUE(ran.empty());
     s.update(0.016f);
-    EXPECT_EQ(ran.size(), 400u);
+    ASSERT_EQ(ran.size(), static_cast<size_t>(Posters * PerPoster));
+    // Nothing lost, nothing twice, and each poster's functions in its order.
+    std::vector<int> next(Posters, 0);
+    for (const auto& [t, i] : ran) {
+        EXPECT_EQ(i, next[static_cast<size_t>(t)]) << "poster " << t;
+        next[static_cast<size_t>(t)] = i + 1;
+    }
 
     // A function queued by a queued function waits for the frame after.
     int later = 0;

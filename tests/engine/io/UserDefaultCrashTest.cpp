@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -113,21 +116,25 @@ bool readInt(int fd, int32_t& value)
 enum Phase : int { PhaseOpening = 0, PhaseFlushing = 1, PhaseCount = 2 };
 volatile int* g_Phase = nullptr;
 
+// A store that waits for its file (locked or on a full disk at start) is
+// open enough: its flushes try again.
 void openOrExit(UserDefault& store, const std::string& folder)
 {
     *g_Phase = PhaseOpening;
-    if (!store.openFolder(folder)) {
+    if (!store.openFolder(folder) && store.getState() != UserDefault::State::Waiting) {
         _exit(10);
     }
     *g_Phase = PhaseFlushing;
 }
 
 // The child: reports the flush number it starts from, then flushes ever newer
-// values and reports each number once its flush has returned. With
+// values and reports each number, negated before its flush and as it is once
+// that flush has returned with nothing left pending. With
 // `reopenEvery`, it also closes and opens the store again after that many
 // flushes, so kills land in the open, its check and its backup as well.
 // Never returns.
-[[noreturn]] void runWriter(const std::string& folder, int reportFd, int reopenEvery)
+// `mayFail`: a flush may leave its values pending (a lock, a full disk).
+[[noreturn]] void runWriter(const std::string& folder, int reportFd, int reopenEvery, bool mayFail)
 {
     UserDefault& store = UserDefault::getInstance();
     openOrExit(store, folder);
@@ -135,15 +142,21 @@ void openOrExit(UserDefault& store, const std::string& folder)
     writeInt(reportFd, k);
     for (int n = 1; n < 1000000; ++n) { // bounded, should the parent never kill it
         setFlush(store, ++k);
+        writeInt(reportFd, -k);
         store.flush();
         if (store.hasPendingChanges()) {
-            _exit(11);
+            if (!mayFail) {
+                _exit(11);
+            }
+            continue;
         }
         writeInt(reportFd, k);
         if (reopenEvery > 0 && n % reopenEvery == 0) {
             store.close();
             openOrExit(store, folder);
-            if (store.getIntegerForKey("k", 0) != k) {
+            if (mayFail) {
+                k = store.getIntegerForKey("k", 0); // values a close could not keep are gone
+            } else if (store.getIntegerForKey("k", 0) != k) {
                 _exit(13);
             }
         }
@@ -167,14 +180,82 @@ struct KillRun {
     int maxDelayUs;
     int reopenEvery;
     int damageEvery; // 0: never
+    // Two rounds in three start with the file locked by another program or
+    // (where a small disk can be mounted) on a full disk, freed while the
+    // writer runs.
+    bool obstacles = false;
+};
+
+enum class Obstacle { None, Lock, FullDisk };
+
+// Another program that holds the store's file until told to let go.
+class Locker {
+public:
+    explicit Locker(const std::string& file)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(m_Release) != 0) {
+            return;
+        }
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            sqlite3* db = nullptr;
+            char byte = 0;
+            const bool held =
+                sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM kv;", nullptr,
+                             nullptr, nullptr) == SQLITE_OK;
+            byte = held ? 1 : 0;
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(m_Release[0], &byte, 1);
+            _exit(0); // the kernel drops the locks
+        }
+        char byte = 0;
+        m_Held = m_Pid > 0 && read(ready[0], &byte, 1) == 1 && byte == 1;
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~Locker() { release(); }
+    Locker(const Locker&) = delete;
+    Locker& operator=(const Locker&) = delete;
+
+    bool held() const { return m_Held; }
+    void release()
+    {
+        if (m_Pid <= 0) {
+            return;
+        }
+        const char byte = 0;
+        (void)!write(m_Release[1], &byte, 1);
+        waitpid(m_Pid, nullptr, 0);
+        close(m_Release[0]);
+        close(m_Release[1]);
+        m_Pid = -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Release[2] = {-1, -1};
+    bool m_Held = false;
 };
 
 // Starts a writer, kills it at a random moment, and checks what the store
 // then holds, round after round.
 void killRepeatedly(const KillRun& run)
 {
-    IoTest::TempFolder folder;
-    const std::filesystem::path file = folder.path() / "UserDefault.sqlite";
+    IoTest::TempFolder temp;
+    std::unique_ptr<IoTest::SmallDisk> disk;
+    if (run.obstacles) {
+        disk = std::make_unique<IoTest::SmallDisk>("16m");
+        if (!disk->mounted()) {
+            std::printf("only locks: %s\n", disk->skipReason().c_str());
+        }
+    }
+    const bool onSmallDisk = disk != nullptr && disk->mounted();
+    const std::filesystem::path folderPath = onSmallDisk ? std::filesystem::path(disk->str()) / "saves" : temp.path();
+    std::filesystem::create_directories(folderPath);
+    const std::string folder = folderPath.string();
+    const std::filesystem::path file = folderPath / "UserDefault.sqlite";
     UserDefault& store = UserDefault::getInstance();
     store.close(); // no connection may cross fork()
     void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -188,6 +269,7 @@ void killRepeatedly(const KillRun& run)
     int killedBeforeAnyFlush = 0;
     int damaged = 0;
     int killsIn[PhaseCount] = {};
+    int obstructed[3] = {};
     const auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < run.rounds && !testing::Test::HasFailure(); ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -195,6 +277,18 @@ void killRepeatedly(const KillRun& run)
         if (spoil) {
             damage(file, damaged++);
         }
+        Obstacle obstacle = Obstacle::None;
+        if (run.obstacles && onDisk > 0 && round % 3 != 0) {
+            obstacle = round % 3 == 2 && onSmallDisk ? Obstacle::FullDisk : Obstacle::Lock;
+        }
+        std::unique_ptr<Locker> locker;
+        if (obstacle == Obstacle::Lock) {
+            locker = std::make_unique<Locker>(file.string());
+            ASSERT_TRUE(locker->held());
+        } else if (obstacle == Obstacle::FullDisk) {
+            disk->fill();
+        }
+        ++obstructed[static_cast<int>(obstacle)];
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         *g_Phase = PhaseOpening;
@@ -202,12 +296,21 @@ void killRepeatedly(const KillRun& run)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            runWriter(folder.str(), fds[1], run.reopenEvery);
+            runWriter(folder, fds[1], run.reopenEvery, run.obstacles);
         }
         close(fds[1]);
 
         int32_t start = -1;
         const bool ready = readInt(fds[0], start);
+        if (ready && obstacle != Obstacle::None) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / 2));
+        }
+        if (locker) {
+            locker->release();
+        }
+        if (obstacle == Obstacle::FullDisk) {
+            disk->drain();
+        }
         if (ready) {
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         }
@@ -216,8 +319,13 @@ void killRepeatedly(const KillRun& run)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ++killsIn[*g_Phase];
         int32_t reported = start;
+        int32_t attempted = start;
         for (int32_t next = 0; readInt(fds[0], next);) {
-            reported = next;
+            if (next < 0) {
+                attempted = std::max(attempted, -next);
+            } else {
+                reported = next;
+            }
         }
         close(fds[0]);
 
@@ -229,11 +337,12 @@ void killRepeatedly(const KillRun& run)
         EXPECT_EQ(start, onDisk) << "the writer did not start from the last state on disk"
                                  << (spoil ? " (nor from the backup)" : "");
 
-        ASSERT_TRUE(store.openFolder(folder.str()));
+        ASSERT_TRUE(store.openFolder(folder));
         const int k = store.getIntegerForKey("k", 0);
         // A returned flush is on disk; at most the one being written when the
-        // kill came may have landed as well.
-        EXPECT_TRUE(k == reported || k == reported + 1) << "k " << k << ", last reported " << reported;
+        // kill came may have landed as well (after failed ones, the newest).
+        EXPECT_TRUE(k == reported || (k > reported && k <= attempted))
+            << "k " << k << ", last reported " << reported << ", last attempted " << attempted;
         EXPECT_TRUE(holdsFlush(store, k));
         store.close();
 
@@ -242,16 +351,18 @@ void killRepeatedly(const KillRun& run)
         onDisk = k;
     }
     size_t aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folderPath)) {
         aside += entry.path().filename().string().starts_with("UserDefault.damaged-") &&
                  entry.path().extension() == ".sqlite";
     }
     EXPECT_EQ(aside, static_cast<size_t>(damaged)) << "every damaged store is kept aside";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d kills in %.2f s (%d while opening, %d while flushing), %d damaged stores: %d flushes on disk, "
-                "%d rounds killed before their first flush, %d after a commit but before its report\n",
+                "%d rounds killed before their first flush, %d after a commit but before its report; "
+                "%d rounds started locked, %d on a full disk\n",
                 run.rounds, seconds, killsIn[PhaseOpening], killsIn[PhaseFlushing], damaged, onDisk,
-                killedBeforeAnyFlush, killedAfterCommit);
+                killedBeforeAnyFlush, killedAfterCommit, obstructed[static_cast<int>(Obstacle::Lock)],
+                obstructed[static_cast<int>(Obstacle::FullDisk)]);
     // Guards against a test that only ever kills a child that has not flushed yet.
     EXPECT_GE(onDisk, run.rounds / 10) << "too few flushes completed to exercise the kills";
     munmap(shared, sizeof(int));
@@ -268,6 +379,13 @@ TEST(UserDefaultCrash, EveryKillLeavesExactlyOneCompleteFlush)
 TEST(UserDefaultCrash, KillsWhileOpeningCheckingAndBackingUpNeverLeaveNothing)
 {
     killRepeatedly({.rounds = 200, .maxDelayUs = 40000, .reopenEvery = 2, .damageEvery = 5});
+}
+
+// Kills while the file is held by another program or the disk is full at
+// start, and while either passes: nothing is moved aside, nothing is lost.
+TEST(UserDefaultCrash, KillsAfterALockOrAFullDiskAtStartLoseNothing)
+{
+    killRepeatedly({.rounds = 150, .maxDelayUs = 20000, .reopenEvery = 3, .damageEvery = 0, .obstacles = true});
 }
 
 } // namespace

@@ -9,15 +9,34 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// A file system without locks (NFS without its lock daemon) answers flock()
+// with ENOLCK; this definition stands in for the C library's while set.
+std::atomic<bool> g_LocksUnavailable{false};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow" // the C library's struct of the same name
+extern "C" int flock(int fd, int operation)
+{
+    if (g_LocksUnavailable.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -91,6 +110,25 @@ TEST_F(UserDefaultRecoveryTest, UnusableFileIsMovedAsideAndANewStoreStarts)
          "holds a table photos"},
         {"not a database", [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(4096, 'x'); },
          "not a database"},
+        // A trigger would quietly rewrite or empty every save.
+        {"a trigger on kv",
+         [](const std::string& f) {
+             exec(f, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                     "CREATE TRIGGER wipe AFTER INSERT ON kv BEGIN DELETE FROM kv; END;");
+         },
+         "holds a trigger wipe"},
+        {"a view",
+         [](const std::string& f) {
+             exec(f, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                     "CREATE VIEW coins AS SELECT value FROM kv WHERE key = 'coin';");
+         },
+         "holds a view coins"},
+        {"an index of its own",
+         [](const std::string& f) {
+             exec(f, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                     "CREATE INDEX by_kind ON kv(kind);");
+         },
+         "holds an index by_kind"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,22 +183,28 @@ TEST_F(UserDefaultRecoveryTest, DamagedStoreGivesWayToTheBackupOfTheLastStart)
     store().close();
 }
 
-// A file the fuzzer found: it passes the check at open, and SQLite finds
-// it damaged only when it writes.
-TEST_F(UserDefaultRecoveryTest, DamageFoundWhileSavingMovesTheFileAsideAndSavesEverythingAfresh)
+// A file the fuzzer found: it passes quick_check, and only integrity_check
+// sees that an index misses rows. Accepted, its first flush would make it
+// fail every check and lose that flush to the backup, and the damage would
+// have been copied into the backup first.
+TEST_F(UserDefaultRecoveryTest, IndexDamageQuickCheckMissesIsRefusedAtOpenAndNeverBackedUp)
 {
+    saveCoins(5);
+    saveCoins(5); // the backup holds coin = 5
     const fs::path found = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "regressions" / "store" /
                            "passes-quick-check-but-cannot-be-written.sqlite";
-    fs::copy_file(found, file());
+    fs::copy_file(found, file(), fs::copy_options::overwrite_existing);
+    m_Notices.clear();
+
     ASSERT_TRUE(store().openFolder(folder()));
-    store().setIntegerForKey("coin", 77);
-    store().flush();
-    EXPECT_FALSE(store().hasPendingChanges());
     ASSERT_EQ(m_Notices.size(), 1u);
-    EXPECT_NE(m_Notices[0].find("was found damaged while saving"), std::string::npos) << m_Notices[0];
-    EXPECT_NE(m_Notices[0].find("your progress was written to a new save"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("could not be used"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("backup taken at the last start was restored"), std::string::npos) << m_Notices[0];
     EXPECT_EQ(movedAside(m_Folder.path()).size(), 1u);
+    EXPECT_EQ(store().getIntegerForKey("coin"), 5);
+    store().setIntegerForKey("coin", 77);
     store().close();
+    EXPECT_TRUE(m_Notices.size() == 1u) << m_Notices.back();
     ASSERT_TRUE(store().openFolder(folder()));
     EXPECT_EQ(store().getIntegerForKey("coin"), 77);
 }
@@ -212,6 +256,23 @@ TEST_F(UserDefaultRecoveryTest, SecondProgramOnTheFolderIsRefused)
     }
     // Once the other program has gone the folder is free again.
     EXPECT_TRUE(store().openFolder(folder()));
+}
+
+TEST_F(UserDefaultRecoveryTest, FolderThatCannotBeLockedSavesAndSaysSo)
+{
+    g_LocksUnavailable = true;
+    const bool opened = store().openFolder(folder());
+    g_LocksUnavailable = false;
+    ASSERT_TRUE(opened) << "saving works without the lock";
+    const auto lines = m_Log.lines();
+    const bool told = std::any_of(lines.begin(), lines.end(), [this](const std::string& line) {
+        return line.find("[" + folder() + "] cannot be locked (No locks available)") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << "nothing says that a second copy of the game would go unnoticed";
+    store().setIntegerForKey("coin", 3);
+    store().close();
+    ASSERT_TRUE(store().openFolder(folder()));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 3);
 }
 
 // Run as an unprivileged user, since root writes to read-only folders anyway.
@@ -335,6 +396,106 @@ TEST_F(UserDefaultRecoveryTest, FullDiskKeepsValuesUntilThereIsRoomAgain)
     store().close();
     ASSERT_TRUE(store().openFolder(folder()));
     EXPECT_EQ(store().getIntegerForKey(std::string(200, 'k') + "199"), 199);
+}
+
+// Another program holding the file at start says nothing about the file:
+// it stays where it is, the game plays on with what it holds, and each save
+// tries again until one gets through.
+TEST_F(UserDefaultRecoveryTest, StoreLockedAtStartIsLeftInPlaceAndSavedOnceFree)
+{
+    saveCoins(5);
+    saveCoins(7); // the backup holds coin = 5, the file coin = 7
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM kv;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    m_Notices.clear();
+
+    EXPECT_FALSE(store().openFolder(folder()));
+    EXPECT_EQ(store().getState(), UserDefault::State::Waiting);
+    EXPECT_EQ(store().getIntegerForKey("coin"), 7) << "what the file holds is played on";
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find("cannot be opened now (database is locked)"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("left where it is"), std::string::npos) << m_Notices[0];
+    EXPECT_TRUE(movedAside(m_Folder.path()).empty());
+    store().setIntegerForKey("coin", 9);
+    store().flush();
+    EXPECT_TRUE(store().hasPendingChanges()) << "still locked";
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store().setIntegerForKey("record", 300);
+    store().flush();
+    EXPECT_FALSE(store().hasPendingChanges());
+    EXPECT_EQ(store().getState(), UserDefault::State::Opened);
+    EXPECT_EQ(store().getIntegerForKey("coin"), 9);
+    store().close();
+    EXPECT_EQ(m_Notices.size(), 1u);
+    ASSERT_TRUE(store().openFolder(folder()));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 9);
+    EXPECT_EQ(store().getIntegerForKey("record"), 300);
+    EXPECT_TRUE(movedAside(m_Folder.path()).empty());
+}
+
+// A full disk leaves no room for the shared memory a store in WAL mode needs
+// to be opened: the healthy file must not be taken for damaged, nor its
+// backup replaced by an empty save.
+TEST_F(UserDefaultRecoveryTest, FullDiskAtStartIsNoDamage)
+{
+    IoTest::SmallDisk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::string saves = disk.str() + "/saves";
+    for (int coins : {5, 7}) {
+        ASSERT_TRUE(store().openFolder(saves));
+        store().setIntegerForKey("coin", coins);
+        store().close();
+    }
+    disk.fill();
+    m_Notices.clear();
+
+    EXPECT_FALSE(store().openFolder(saves));
+    EXPECT_EQ(store().getState(), UserDefault::State::Waiting);
+    EXPECT_EQ(store().getIntegerForKey("coin"), 7);
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find("cannot be opened now"), std::string::npos) << m_Notices[0];
+    EXPECT_TRUE(movedAside(saves).empty());
+    store().setIntegerForKey("coin", 9);
+    store().flush();
+    EXPECT_TRUE(store().hasPendingChanges());
+    store().close();
+    ASSERT_EQ(m_Notices.size(), 2u) << "the values that could not be kept at exit are reported";
+    EXPECT_NE(m_Notices[1].find("progress cannot be saved"), std::string::npos) << m_Notices[1];
+
+    // With room again, the next start finds the progress and its backup as they were.
+    disk.drain();
+    ASSERT_TRUE(store().openFolder(saves));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 7);
+    EXPECT_TRUE(movedAside(saves).empty());
+    store().close();
+    sqlite3* backup = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((saves + "/UserDefault.backup.sqlite").c_str(), &backup, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(backup, "SELECT value FROM kv WHERE key = 'coin'", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 7);
+    sqlite3_finalize(stmt);
+    sqlite3_close(backup);
+
+    // Room coming back while the game runs: the next save gets through.
+    disk.fill();
+    EXPECT_FALSE(store().openFolder(saves));
+    store().setIntegerForKey("coin", 11);
+    disk.drain();
+    store().flush();
+    EXPECT_FALSE(store().hasPendingChanges());
+    store().close();
+    ASSERT_TRUE(store().openFolder(saves));
+    EXPECT_EQ(store().getIntegerForKey("coin"), 11);
 }
 
 TEST_F(UserDefaultRecoveryTest, ValuesLostAtExitAreReportedEvenAfterOneFailure)

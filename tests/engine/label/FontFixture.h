@@ -13,7 +13,7 @@
 namespace fontfixture {
 
 inline constexpr const char* Latin = "abcdefghijklmnopqrstuvwxyzAVHW0123456789";
-inline constexpr const char32_t* Cjk = U"你好世界日本語中文。あいうえおかきくけゃっスーパマン「」、，！（）";
+inline constexpr const char32_t* Cjk = U"你好世界日本語中文。あいうえおかきくけゃっスーパマン「」、，！（）ジャ・";
 inline constexpr int PageWidth = 512;
 inline constexpr int PageHeight = 64;
 

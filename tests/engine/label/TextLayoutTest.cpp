@@ -1,8 +1,8 @@
 #include "FontFixture.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,6 @@ const BMFont& fixtureFont()
 {
     static const BMFont font = *BMFont::parse(fontfixture::fnt(), "fixture.fnt");
     return font;
-}
-
-std::string toUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // Reads the placed glyphs back as text, one string per line with glyphs:
@@ -58,7 +42,7 @@ std::vector<std::string> linesOf(const TextLayout& layout)
         } else if (g.local.origin.x - prev->local.getMaxX() >= 5.0f) {
             lines.back() += ' ';
         }
-        lines.back() += toUtf8(byCell.at({g.source.origin.x, g.source.origin.y}));
+        engine::appendUtf8(byCell.at({g.source.origin.x, g.source.origin.y}), lines.back());
         prev = &g;
     }
     return lines;
@@ -93,41 +77,6 @@ std::vector<float> lineStarts(const TextLayout& l)
 
 } // namespace
 
-TEST(Utf8, DecodesAndReplacesMalformedSequences)
-{
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::u32string expected;
-    } cases[] = {
-        {"ascii", "Az09", U"Az09"},
-        {"two bytes", "caf\xC3\xA9", U"café"},
-        {"three bytes", "\xE4\xBD\xA0\xE5\xA5\xBD", U"你好"},
-        {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"stray continuation",
-         "\x80"
-         "A",
-         U"\uFFFD"
-         U"A"},
-        {"truncated at the end", "A\xE4\xBD", U"A\uFFFD"},
-        {"cut by a new lead",
-         "\xE4"
-         "A",
-         U"\uFFFD"
-         U"A"},
-        {"overlong slash", "\xC0\xAF", U"\uFFFD"},
-        {"surrogate", "\xED\xA0\x80", U"\uFFFD"},
-        {"invalid lead",
-         "\xFF"
-         "B",
-         U"\uFFFD"
-         U"B"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8ToUtf32(c.bytes), c.expected) << c.name;
-    }
-}
-
 TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
 {
     const struct {
@@ -142,7 +91,7 @@ TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
         {"a word never splits while it fits a line", "abc defgh", 55, {"abc", "defgh"}},
         {"a word wider than the limit splits by characters", "abcdefgh", 35, {"abc", "def", "gh"}},
         {"CJK breaks between any two", "你好世界日本", 45, {"你好", "世界", "日本"}},
-        {"CJK after Latin breaks before the ideograph", "ab你好", 45, {"ab你", "好"}},
+        {"CJK after Latin breaks before an ideograph", "ab你好", 45, {"ab", "你好"}},
         {"Latin after CJK breaks after the ideograph", "你好abcd", 60, {"你好", "abcd"}},
         {"hard breaks always", "ab\ncd", 0, {"ab", "cd"}},
     };
@@ -160,8 +109,8 @@ TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
         float limit;
         std::vector<std::string> lines;
     } cases[] = {
-        {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かきく", "け"}},
-        {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいうえ", "お。"}},
+        {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かき", "くけ"}},
+        {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいう", "えお。"}},
         {"zh full stop", "你好。", 40, {"你", "好。"}},
         {"zh commas and exclamations", "你好，世界。中文！", 60, {"你好，", "世界。", "中文！"}},
         {"ideographic comma", "あいうえ、お", 80, {"あいう", "え、お"}},
@@ -169,9 +118,37 @@ TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
         {"long vowel mark", "スーパーマン", 40, {"スー", "パー", "マン"}},
         {"opening bracket goes with what follows", "あい「うえ」お", 60, {"あい", "「う", "え」お"}},
         {"zh brackets", "中文（世界）好", 80, {"中文（世", "界）好"}},
-        {"Latin inside CJK stays whole", "あいhello世界", 80, {"あい", "hello世", "界"}},
+        {"Latin inside CJK stays whole", "あいhello世界", 80, {"あい", "hello", "世界"}},
         {"Latin takes the closing mark along", "あいhello。", 100, {"あい", "hello。"}},
         {"a break is still allowed where no rule holds", "あいうえおかき", 100, {"あいうえお", "かき"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
+    }
+}
+
+// Glyphs advance 20: a limit of 100 holds five characters.
+TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        float limit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a lone kana and its stop take one more down",
+         "あいうえおかきくけあい。",
+         100,
+         {"あいうえお", "かきくけ", "あい。"}},
+        {"a lone hanzi and its stop", "你好世界中文日本語。", 80, {"你好世界", "中文日", "本語。"}},
+        {"a lone character without a stop", "あいうえおか", 100, {"あいうえ", "おか"}},
+        {"two lines that cannot balance stay", "你好。", 40, {"你", "好。"}},
+        {"every paragraph on its own", "あいうえおか\nきく", 100, {"あいうえ", "おか", "きく"}},
+        {"a katakana word moves whole", "あいスーパー", 80, {"あい", "スーパー"}},
+        {"small kana inside a katakana word", "あいジャンパー", 100, {"あい", "ジャンパー"}},
+        {"katakana words break between each other", "スーパー・マン", 100, {"スーパー・", "マン"}},
+        {"a katakana word wider than the line is still cut", "スーパーマンスーパー", 100, {"スーパーマ", "ンスーパー"}},
+        {"Latin paragraphs keep a short last word", "aa bb cc", 50, {"aa bb", "cc"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;

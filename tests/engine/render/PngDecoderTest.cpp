@@ -88,6 +88,8 @@ TEST(PngDecoder, RefusesWhatIsNotAWholePictureWithinTheSize)
         {"empty", "", 4096, "not a PNG file"},
         {"another format", "GIF89a......................", 4096, "not a PNG file"},
         {"larger than the largest texture", huge, 8192, "16000 x 16000 is larger than the largest texture (8192)"},
+        // A software driver's largest texture is 16384 on a side.
+        {"within the largest texture, but a gigabyte", huge, 16384, "16000 x 16000 is more than 16 M pixels"},
         {"just larger", png, 2, "3 x 2 is larger than the largest texture (2)"},
         {"cut in its data", png.substr(0, idat + 20), 4096, "runs past the end of the file"},
         {"cut between chunks", png.substr(0, idat), 4096, "truncated at byte"},

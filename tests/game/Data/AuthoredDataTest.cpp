@@ -1,14 +1,17 @@
+#include "Data/CellReader.h"
+#include "Data/OpponentSheets.h"
 #include "Manager/AnimManager.h"
 #include "Manager/StageManager.h"
 #include "Manager/StringManager.h"
 #include "Support/GameTest.h"
-#include "Util/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/io/Device.h"
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -138,10 +141,8 @@ TEST_F(AuthoredDataTest, BuffListsHoldElevenRowsInTypeOrder)
 TEST_F(AuthoredDataTest, AnimationsNameFramesOfTheOpponentSheets)
 {
     // The opponent sheets the play scene loads; a frame is "<sheet>_<n>.png".
-    const std::set<std::string> sheets = {
-        "m0_villager1", "m1_deebay1", "m1_deebay2", "m1_deebay3", "m2_shape1", "m3_ghost1",    "m3_ghost2", "m3_ghost3",
-        "m4_shadow1",   "m4_shadow2", "m5_jump1",   "m5_jump2",   "m5_jump3",  "m6_fire1",     "m6_fire2",  "m6_fire3",
-        "m8_bomb1",     "m9_boss5",   "m9_giant1",  "m9_giant2",  "m9_giant3", "m10_villager3"};
+    const std::set<std::string> sheets(AuthoredData::OpponentSheetStems.begin(),
+                                       AuthoredData::OpponentSheetStems.end());
     const std::regex frame("(m[0-9]+_[a-z]+[0-9])_[1-9]\\.png");
 
     const AnimManager* anims = AnimManager::getInstance();
@@ -164,6 +165,63 @@ TEST_F(AuthoredDataTest, AnimationsNameFramesOfTheOpponentSheets)
     EXPECT_EQ(covered, sheets) << "every opponent sheet has a look";
     EXPECT_EQ(anims->getAnim(33), (std::vector<std::string>{"m0_stand1_1.png", "m0_stand1_2.png"}));
     EXPECT_TRUE(anims->getAnim(0).empty()) << "0 means no animation";
+}
+
+// The reader splits at every comma, so a comma inside a text cuts it. Each
+// table's texts sit between columns that hold no comma; what lies between
+// those columns on the file's line must come back as the text cells.
+TEST_F(AuthoredDataTest, EveryTextCellReadsBackWholeAgainstItsLine)
+{
+    struct Table {
+        const char* file;
+        int columns;
+        int firstText;
+        int lastText;
+    };
+    const Table tables[] = {
+        {"string_list.csv", 2, 1, 1},
+        {"stage_list.csv", 4, 2, 2},
+        {"area_list.csv", 8, 1, 1},
+        {"buff_list.csv", 7, 1, 3},
+    };
+    for (const char* language : {"en", "zh", "ja"}) {
+        for (const Table& table : tables) {
+            const std::string name = std::string(language) + "/" + table.file;
+            SCOPED_TRACE(name);
+            std::ifstream in(std::string(KESTOMAR_DATA_DIR) + "/data/" + name, std::ios::binary);
+            ASSERT_TRUE(in) << "readable";
+            const CsvParser csv("res/data/" + name);
+            std::string line;
+            int row = 0;
+            for (; std::getline(in, line); ++row) {
+                CsvParser::trim(line);
+                // A comma closing the line keeps a text's last blank from the trim, and opens no cell.
+                if (!line.empty() && line.back() == ',') {
+                    line.pop_back();
+                }
+                std::vector<size_t> commas;
+                for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 1)) {
+                    commas.push_back(at);
+                }
+                ASSERT_GE(commas.size(), static_cast<size_t>(table.columns - 1)) << line;
+                const size_t from = commas[static_cast<size_t>(table.firstText - 1)] + 1;
+                const size_t to = table.lastText + 1 < table.columns
+                                      ? commas[commas.size() - static_cast<size_t>(table.columns - 1 - table.lastText)]
+                                      : line.size();
+                std::string whole = line.substr(from, to - from);
+                for (size_t at = whole.find("\\n"); at != std::string::npos; at = whole.find("\\n")) {
+                    whole.replace(at, 2, "\n");
+                }
+                std::string read;
+                for (int c = table.firstText; c <= table.lastText; ++c) {
+                    read += (c > table.firstText ? "," : "") + csv.getData(row, c);
+                }
+                EXPECT_EQ(csv.getColumnCount(row), table.columns) << "line " << row + 1 << ": " << line;
+                EXPECT_EQ(read, whole) << "line " << row + 1;
+            }
+            EXPECT_EQ(row, csv.getRowCount());
+        }
+    }
 }
 
 } // namespace

@@ -108,7 +108,9 @@ TEST_F(StatusManagerTest, SaveWritesTheFieldsAndLoadReadsThemBack)
 TEST_F(StatusManagerTest, SettingsAndUnlocksAreFlushedTheMomentTheyChange)
 {
     writeSmallCatalogue();
-    StatusManager* s = status();
+    store().setBoolForKey("speed_mode_unlock", true); // 2x is open
+    store().flush();
+    StatusManager* s = reload();
 
     s->setSpeedMode(Speed2x);
     EXPECT_FALSE(store().hasPendingChanges());
@@ -206,7 +208,7 @@ TEST_F(StatusManagerTest, StoredNumbersAreReadWithinTheirRanges)
     const Case cases[] = {
         {"coin", -40, [](const StatusManager* s) { return s->getCoin(); }, 0},
         {"coin", INT_MAX, [](const StatusManager* s) { return s->getCoin(); }, StatusManager::MaxCoin},
-        {"speed_mode", 7, [](const StatusManager* s) { return static_cast<int>(s->getSpeedMode()); }, SpeedSlow},
+        {"speed_mode", 7, [](const StatusManager* s) { return static_cast<int>(s->getSpeedMode()); }, Speed1x},
         {"record", -1, [](const StatusManager* s) { return s->getUnlimitChallengeRecord(); }, 0},
         {"latest_area_index", -3, [](const StatusManager* s) { return s->getLatestAreaIndex(); }, 0},
         {"permanent_kill", -9, [](const StatusManager* s) { return s->getPermanentKill(); }, 0},
@@ -217,6 +219,29 @@ TEST_F(StatusManagerTest, StoredNumbersAreReadWithinTheirRanges)
         store().setIntegerForKey(c.key, c.stored);
         EXPECT_EQ(c.read(reload()), c.expected);
         EXPECT_TRUE(driver().logged(std::string(c.key) + ": " + std::to_string(c.stored) + " is out of range"));
+    }
+}
+
+// A stored speed is only played if the player has unlocked it.
+TEST_F(StatusManagerTest, StoredSpeedNotUnlockedPlaysAt1x)
+{
+    const struct {
+        int stored;
+        bool twiceUnlocked;
+        bool slowUnlocked;
+        SpeedMode expected;
+    } cases[] = {
+        {Speed2x, false, false, Speed1x},    {Speed2x, true, false, Speed2x}, {SpeedSlow, true, false, Speed1x},
+        {SpeedSlow, false, true, SpeedSlow}, {-5, true, true, Speed1x},       {Speed1x, false, false, Speed1x},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", 2x " << c.twiceUnlocked << ", slow "
+                                        << c.slowUnlocked);
+        store().openInMemory();
+        store().setIntegerForKey("speed_mode", c.stored);
+        store().setBoolForKey("speed_mode_unlock", c.twiceUnlocked);
+        store().setBoolForKey("slow_mode_unlock", c.slowUnlocked);
+        EXPECT_EQ(reload()->getSpeedMode(), c.expected);
     }
 }
 

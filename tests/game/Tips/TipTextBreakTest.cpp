@@ -1,10 +1,11 @@
 // Every Japanese and Chinese string of the data laid out with the game's own
 // tip font at the tip box width and narrower: no line may begin with a
-// closing mark or small kana, none may end with an opening bracket, and no
-// Latin word may be cut.
+// closing mark or small kana, none may end with an opening bracket, no Latin
+// word may be cut, nor a katakana word that fits a line; at the tip box's
+// width no text ends on a line of one character and its marks.
+#include "engine/base/Utf8.h"
 #include "engine/label/BMFont.h"
 #include "engine/label/TextLayout.h"
-#include "engine/label/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ std::vector<std::pair<std::string, std::u32string>> strings(const std::string& l
     return out;
 }
 
+bool isKatakana(char32_t c)
+{
+    return (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC;
+}
+
+bool isMark(char32_t c)
+{
+    return std::u32string_view(U"、。，．・：；？！）」』】〕〉》～…,.!?:;)").find(c) != std::u32string_view::npos;
+}
+
 bool isLatinLetter(char32_t c)
 {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
@@ -78,15 +89,49 @@ std::vector<std::u32string> linesOf(const engine::BMFont& font, const std::u32st
     return lines;
 }
 
-// Whether the break after `lines[i]` fell inside a Latin word of `text`.
-bool splitsWord(const std::u32string& text, const std::vector<std::u32string>& lines, size_t i)
+// Where in `text` the break after `lines[i]` fell, or npos when a space or
+// a line feed lay there.
+size_t breakAt(const std::u32string& text, const std::vector<std::u32string>& lines, size_t i)
 {
     size_t pos = 0;
     for (size_t n = 0; n <= i; ++n)
         for (char32_t c : lines[n])
             pos = text.find(c, pos) + 1;
-    const size_t next = text.find(lines[i + 1].front(), pos);
-    return next == pos && isLatinLetter(text[pos - 1]) && isLatinLetter(text[pos]);
+    return text.find(lines[i + 1].front(), pos) == pos ? pos : std::u32string::npos;
+}
+
+// Whether the break after `lines[i]` fell inside a Latin word of `text`.
+bool splitsWord(const std::u32string& text, const std::vector<std::u32string>& lines, size_t i)
+{
+    const size_t pos = breakAt(text, lines, i);
+    return pos != std::u32string::npos && isLatinLetter(text[pos - 1]) && isLatinLetter(text[pos]);
+}
+
+// Whether the break after `lines[i]` cut a katakana word that would fit a line whole.
+bool splitsKatakana(const engine::BMFont& font, const std::u32string& text, const std::vector<std::u32string>& lines,
+                    size_t i, float width)
+{
+    const size_t pos = breakAt(text, lines, i);
+    if (pos == std::u32string::npos || !isKatakana(text[pos - 1]) || !isKatakana(text[pos]))
+        return false;
+    size_t from = pos, to = pos;
+    while (from > 0 && isKatakana(text[from - 1]))
+        --from;
+    while (to < text.size() && isKatakana(text[to]))
+        ++to;
+    // with the marks that cannot start the next line
+    while (to < text.size() && isMark(text[to]))
+        ++to;
+    float run = 0;
+    for (size_t k = from; k < to; ++k)
+        run += float(font.findGlyph(text[k]) ? font.findGlyph(text[k])->xAdvance : 0);
+    return run <= width;
+}
+
+// A last line of one character, with or without its closing marks.
+bool isLone(const std::u32string& line)
+{
+    return std::count_if(line.begin(), line.end(), [](char32_t c) { return !isMark(c); }) <= 1;
 }
 
 std::string utf8(const std::u32string& text)
@@ -135,6 +180,10 @@ TEST(TipTextBreak, EveryCjkStringBreaksByTheRules)
                     if (i + 1 < lines.size()) {
                         EXPECT_EQ(NoLineEnd.find(line.back()), std::u32string_view::npos) << where;
                         EXPECT_FALSE(splitsWord(text, lines, i)) << where << " / " << utf8(lines[i + 1]);
+                        EXPECT_FALSE(splitsKatakana(*font, text, lines, i, width))
+                            << where << " / " << utf8(lines[i + 1]);
+                    } else if (width == widths[0] && lines.size() > 1) {
+                        EXPECT_FALSE(isLone(line)) << where << ": a lone last line";
                     }
                 }
             }

@@ -1,7 +1,7 @@
 #include "Util/CsvParser.h"
 
+#include "Data/CellReader.h"
 #include "Support/GameTest.h"
-#include "Util/CellReader.h"
 
 #include <vector>
 

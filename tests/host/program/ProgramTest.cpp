@@ -1,6 +1,7 @@
 // The `kestomar` program itself, run as a player runs it: what reaches
 // standard error without --verbose when saves or assets let it down.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,23 @@ protected:
         return result;
     }
     std::string saves() const { return (m_Dir / "saves").string(); }
+
+    // Runs the program headless without --save-dir, from a folder of its own,
+    // with the environment changed by `environment` (env's arguments).
+    Outcome runWithoutSaveDir(const std::string& environment, const std::string& arguments) const
+    {
+        const fs::path errors = m_Dir / "stderr.txt";
+        fs::create_directories(m_Dir / "cwd");
+        const std::string command = "cd '" + (m_Dir / "cwd").string() + "' && exec env " + environment +
+                                    " LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy '" + std::string(KESTOMAR_PROGRAM) +
+                                    "' --headless " + arguments + " >/dev/null 2>'" + errors.string() + "'";
+        const int status = std::system(command.c_str());
+        Outcome result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(errors);
+        result.errors.assign(std::istreambuf_iterator<char>(in), {});
+        return result;
+    }
 
     fs::path m_Dir;
 };
@@ -167,6 +185,52 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameSaveFolderIsRefusedInOneLine)
 
 // A machine without a sound card: the audio library's probing stays off the
 // screen and one line says the game runs silent.
+// Without a data folder the saves must not land silently in the folder the
+// game was started from, where the next start from elsewhere would not look.
+TEST_F(ProgramTest, WithoutADataFolderThePlayerHearsThatNothingIsKept)
+{
+    std::ofstream(m_Dir / "a-file") << "x";
+    const struct {
+        const char* what;
+        std::string environment;
+    } cases[] = {
+        {"no HOME", "-u HOME -u XDG_DATA_HOME"},
+        {"a data folder that cannot be made", "XDG_DATA_HOME='" + (m_Dir / "a-file").string() + "/data'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = runWithoutSaveDir(c.environment, "--frames 5");
+        EXPECT_EQ(outcome.status, 0) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("progress cannot be saved: no folder for saves was found"), std::string::npos)
+            << outcome.errors;
+        EXPECT_NE(outcome.errors.find("--save-dir DIR"), std::string::npos) << outcome.errors;
+        EXPECT_TRUE(fs::is_empty(m_Dir / "cwd")) << "nothing written where the game was started";
+    }
+}
+
+// Another program holding the save at start: the game plays on, leaves the
+// file in place, and the progress it could not keep at exit fails the run.
+TEST_F(ProgramTest, ProgressLostAtExitFailsTheRun)
+{
+    Outcome first = run("--autoplay-until 1");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    // Another program's lock, held in this process: the program is one of its own.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((fs::path(saves()) / "UserDefault.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM kv;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const Outcome locked = run("--autoplay-from 2 --autoplay-until 2");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(locked.status, 1) << locked.errors;
+    EXPECT_NE(locked.errors.find("cannot be opened now (database is locked)"), std::string::npos) << locked.errors;
+    EXPECT_NE(locked.errors.find("progress cannot be saved"), std::string::npos) << locked.errors;
+    for (const auto& entry : fs::directory_iterator(saves())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("UserDefault.damaged-")) << entry.path();
+    }
+}
+
 TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysSoAndTheAudioLibraryIsQuiet)
 {
     const fs::path errors = m_Dir / "stderr.txt";

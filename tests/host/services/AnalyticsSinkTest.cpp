@@ -4,6 +4,7 @@
 #include "Manager/SpeedMode.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "engine/base/Log.h"
 
 #include <unistd.h>
 #include <fstream>
@@ -90,6 +91,39 @@ TEST(AnalyticsSinkRotation, TheLogMovesAsideAtItsLimitKeepingOneOldFile)
     // Nothing between the old file and the current one is lost.
     EXPECT_NE(current.front().find("\"n\":" + std::to_string(40 - static_cast<int>(current.size()))), std::string::npos)
         << current.front();
+    std::filesystem::remove_all(dir);
+}
+
+// An old log's name taken by a folder: rotation cannot move the log there,
+// and it must neither grow without bound nor fail without a word.
+TEST(AnalyticsSinkRotation, AnOldLogThatIsNoPlainFileStillKeepsTheLogBounded)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kestomar-analytics-folder-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "analytics.jsonl.1");
+    std::ofstream(dir / "analytics.jsonl.1" / "kept") << "not ours";
+    std::vector<std::string> errors;
+    const int sink = engine::addLogSink([&errors](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) {
+            errors.push_back(line);
+        }
+    });
+    constexpr long Limit = 1000;
+    {
+        host::AnalyticsSink analytics(dir.string(), Limit);
+        for (int i = 0; i < 100; ++i) {
+            analytics.logEvent("event", "n", i);
+        }
+    }
+    engine::removeLogSink(sink);
+    EXPECT_LE(std::filesystem::file_size(dir / "analytics.jsonl"), static_cast<uintmax_t>(Limit));
+    const std::vector<std::string> current = linesOf(dir / "analytics.jsonl");
+    ASSERT_FALSE(current.empty());
+    EXPECT_NE(current.back().find("\"n\":99"), std::string::npos) << current.back();
+    ASSERT_FALSE(errors.empty()) << "nothing said that the log could not be rotated";
+    EXPECT_NE(errors.front().find("cannot move"), std::string::npos) << errors.front();
+    EXPECT_TRUE(std::filesystem::exists(dir / "analytics.jsonl.1" / "kept")) << "what held the name is left alone";
     std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -182,6 +183,68 @@ TEST_F(DamagedGameServicesTest, ADamagedDatabaseIsMovedAsideAndStartedAfreshWith
     EXPECT_EQ(query("SELECT best FROM leaderboards WHERE id = 'leaderboard_total_stars'"), 7);
 }
 
+// Two damaged files moved aside in one second must keep a name each.
+TEST_F(DamagedGameServicesTest, ADamagedFileMovedAsideInTheSameSecondAsAnotherKeepsItsOwnName)
+{
+    driver().expectError("game services' database was damaged");
+    std::filesystem::create_directories(m_SaveDir);
+    // Whatever second the move lands in, an earlier damaged file has its name.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 30; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::ofstream(m_SaveDir / (std::string("GameServices.damaged-") + stamp + ".sqlite")) << "earlier";
+    }
+    std::ofstream(m_SaveDir / "GameServices.sqlite", std::ios::binary) << std::string(2048, 'x');
+
+    ASSERT_TRUE(host::installDesktopServices(options()));
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<host::MessageNotice*>(host::Notice::top()) != nullptr; }));
+    host::uninstallDesktopServices();
+    int earlier = 0;
+    int moved = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_SaveDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("GameServices.damaged-")) {
+            const auto size = std::filesystem::file_size(entry.path());
+            earlier += size == 7 ? 1 : 0;
+            moved += size == 2048 && name.ends_with("-2.sqlite") ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(earlier, 30) << "an earlier damaged file was overwritten";
+    EXPECT_EQ(moved, 1);
+}
+
+// Another program holding the file at start says nothing about the file.
+TEST_F(DamagedGameServicesTest, ALockedDatabaseIsLeftWhereItIs)
+{
+    driver().expectError("cannot be opened now");
+    {
+        ASSERT_TRUE(host::installDesktopServices(options()));
+        Native::googleSignIn();
+        ASSERT_TRUE(stepUntil([&] { return signedIn(); }));
+        Native::googleSubmitScore(GoogleLeaderBoardTypeStar, 7);
+        ASSERT_TRUE(stepUntil([&] { return driver().logged("High score submitted"); }));
+        host::uninstallDesktopServices();
+    }
+    sqlite3* other = nullptr;
+    const std::string file = (m_SaveDir / "GameServices.sqlite").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM player;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(host::installDesktopServices(options()));
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<host::MessageNotice*>(host::Notice::top()) != nullptr; }));
+    host::uninstallDesktopServices();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (const auto& entry : std::filesystem::directory_iterator(m_SaveDir)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("GameServices.damaged-")) << entry.path();
+    }
+    EXPECT_EQ(query("SELECT best FROM leaderboards WHERE id = 'leaderboard_total_stars'"), 7);
+}
+
 TEST(MessageNotice, WrapsAtBlanksAndBreaksLongPathsAfterASlash)
 {
     struct Case {
@@ -200,6 +263,66 @@ TEST(MessageNotice, WrapsAtBlanksAndBreaksLongPathsAfterASlash)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::MessageNotice::wrap(c.text, c.width), c.lines) << c.text;
+    }
+}
+
+// Japanese folder names are cut between characters, never inside one, and a
+// wide character takes two columns of the line.
+TEST(MessageNotice, WrapsBetweenCharactersCountingWideOnesTwice)
+{
+    const std::string text = "セーブの場所: /home/プレイヤー/ゲームのデータ/保存/UserDefault.sqlite に移しました";
+    for (size_t width : {1u, 2u, 3u, 7u, 10u, 34u}) {
+        SCOPED_TRACE(width);
+        std::string joined;
+        for (const std::string& line : host::MessageNotice::wrap(text, width)) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(static_cast<unsigned char>(line.front()) & 0xC0, 0x80) << "starts inside a character: " << line;
+            size_t columns = 0;
+            for (size_t at = 0; at < line.size(); ++at) {
+                const auto byte = static_cast<unsigned char>(line[at]);
+                columns += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xE0 ? 2 : 1;
+            }
+            // A single wide character is the one thing wider than one column.
+            EXPECT_TRUE(columns <= width || columns == 2) << columns << " columns: " << line;
+            joined += line;
+        }
+        std::string unspaced = text;
+        std::erase(unspaced, ' ');
+        std::erase(joined, ' ');
+        EXPECT_EQ(joined, unspaced);
+    }
+}
+
+// A notice longer than the screen is drawn smaller: its last sentence, which
+// says where the save went, stays on the screen.
+TEST(MessageNotice, LongTextFitsTheScreenAndKeepsItsEnd)
+{
+    constexpr float Top = 704.0f;
+    constexpr float Bottom = 80.0f;
+    const std::string tail =
+        "It was moved to /home/player/.local/share/Kestomar/kestomar/UserDefault.damaged-2.sqlite.";
+    for (int sentences : {1, 12, 40, 400}) {
+        SCOPED_TRACE(sentences);
+        std::string text;
+        for (int i = 0; i < sentences; ++i) {
+            text += "The saved progress could not be used (database disk image is malformed). ";
+        }
+        text += tail;
+        const host::MessageNotice::Layout layout = host::MessageNotice::layOut(text, Top, Bottom);
+        ASSERT_FALSE(layout.lines.empty());
+        EXPECT_LE(static_cast<float>(layout.lines.size() - 1) * layout.pitch, Top - Bottom);
+        EXPECT_GE(layout.scale, 0.35f) << "still readable";
+        std::string end;
+        for (auto line = layout.lines.rbegin(); line != layout.lines.rend() && end.size() < tail.size(); ++line) {
+            end = *line + (end.empty() ? "" : " ") + end;
+        }
+        std::erase(end, ' ');
+        std::string expected = tail;
+        std::erase(expected, ' ');
+        EXPECT_TRUE(end.ends_with(expected)) << end;
+        if (sentences == 1) {
+            EXPECT_EQ(layout.scale, 1.0f) << "a short notice keeps its size";
+        }
     }
 }
 

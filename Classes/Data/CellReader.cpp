@@ -1,4 +1,4 @@
-#include "Util/CellReader.h"
+#include "Data/CellReader.h"
 
 template <typename T> T CellReader::read(const std::string& cell)
 {
