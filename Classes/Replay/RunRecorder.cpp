@@ -62,6 +62,10 @@ void setRunFinishedListener(std::function<void(const RunRecord&)> l)
     listener() = std::move(l);
 }
 
+// Ten minutes of frames and a few thousand touches; a longer run grows.
+constexpr size_t StepCapacity = 36000;
+constexpr size_t EventCapacity = 8192;
+
 RunRecorder& RunRecorder::instance()
 {
     static RunRecorder recorder;
@@ -101,14 +105,18 @@ void RunRecorder::stageStarting(const Stage* stage)
     // The run's own seed, so that its picks do not depend on what came before.
     m_File.seed = engine::random32();
     engine::setRandomSeed(m_File.seed);
-    m_Pending.clear();
+    m_Steps.clear();
+    m_Events.clear();
+    m_Steps.reserve(StepCapacity);
+    m_Events.reserve(EventCapacity);
     m_Armed = true;
     m_Counting = false;
 }
 
 void RunRecorder::playLayerBuilt()
 {
-    m_Pending.clear();
+    m_Steps.clear();
+    m_Events.clear();
     m_FramesSinceBuilt = 0;
     m_Counting = m_Armed || m_Replaying;
 }
@@ -122,14 +130,13 @@ void RunRecorder::frameStarted(float dt)
     if (m_Replaying) {
         return;
     }
-    m_File.frames.push_back(Frame{dt, std::move(m_Pending)});
-    m_Pending.clear();
+    m_Steps.push_back(dt);
 }
 
 void RunRecorder::addEvent(const Event& event)
 {
     if (m_Counting && !m_Replaying) {
-        m_Pending.push_back(event);
+        m_Events.push_back(Delivered{static_cast<uint32_t>(m_Steps.size()), event});
     }
 }
 
@@ -207,10 +214,19 @@ void RunRecorder::runEnded(Outcome outcome, int stars, int coins, uint32_t timeM
     m_File.result = result;
     // The input that ended the run between two frames (a button let go) is
     // played before a last frame that is never stepped.
-    if (!m_Pending.empty()) {
-        m_File.frames.push_back(Frame{0.0f, std::move(m_Pending)});
+    if (!m_Events.empty() && m_Events.back().frame == m_Steps.size()) {
+        m_Steps.push_back(0.0f);
     }
-    m_Pending.clear();
+    m_File.frames.clear();
+    m_File.frames.reserve(m_Steps.size());
+    for (float step : m_Steps) {
+        m_File.frames.push_back(Frame{step, {}});
+    }
+    for (const Delivered& d : m_Events) {
+        if (d.frame < m_File.frames.size()) {
+            m_File.frames[d.frame].events.push_back(d.event);
+        }
+    }
     RunRecord record;
     record.stage = m_File.stage;
     record.speed = m_File.speed;
@@ -232,7 +248,8 @@ void RunRecorder::playLayerGone()
         m_Armed = false;
         m_Counting = false;
         m_File.frames.clear();
-        m_Pending.clear();
+        m_Steps.clear();
+        m_Events.clear();
     }
 }
 

@@ -92,8 +92,15 @@ private:
     bool m_Armed = false;
     bool m_Counting = false;
     bool m_Replaying = false;
+    // Play takes nothing from the heap: the frames' steps and the input go
+    // into room made when the stage starts, and become the file at its end.
+    struct Delivered {
+        uint32_t frame = 0; // the index of the frame it came before
+        Event event;
+    };
     File m_File;
-    std::vector<Event> m_Pending;
+    std::vector<float> m_Steps;
+    std::vector<Delivered> m_Events;
     uint32_t m_FramesSinceBuilt = 0;
     Result m_Replayed;
     bool m_Captured = false;
