@@ -1,8 +1,12 @@
 // Figures of the web build: what the page downloads (raw and gzip, as
 // serve.mjs sends it), the time from navigation to the first drawn frame,
 // and frames per second in headless Chromium at the start screen and in
-// play, beside the desktop program on the same machine.
-// Usage: node bench/web/figures.mjs [--site DIR] [--res DIR] [--desktop PROGRAM]
+// play, beside the desktop program on the same machine; and on the phone
+// profile (390x844 at pixel ratio 3, the CPU slowed 4x, a 9 Mbit/s link with
+// 60 ms of latency): the bytes before the first frame and its time on the
+// first and the second visit, and stage 25's frames per second and skipped
+// animation frames.
+// Usage: node bench/web/figures.mjs [--site DIR] [--res DIR] [--desktop PROGRAM] [--only phone]
 // (run scripts/web --build-only and the release build first).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -12,36 +16,52 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import puppeteer from '../../tests/web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js';
 import { startServer } from '../../host/web/serve.mjs';
-import { chromiumArgs, findChromium } from '../../tests/web/support.mjs';
+import { chromiumArgs, findChromium, phoneViewport } from '../../tests/web/support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const options = {
   site: join(root, 'build/web/site'),
   res: join(root, 'build/release/res'),
   desktop: join(root, 'build/release/host/desktop/kestomar'),
+  only: '',
 };
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in options) || !process.argv[i + 1]) {
-    console.error('usage: node bench/web/figures.mjs [--site DIR] [--res DIR] [--desktop PROGRAM]');
+    console.error('usage: node bench/web/figures.mjs [--site DIR] [--res DIR] [--desktop PROGRAM] [--only phone]');
     process.exit(2);
   }
-  options[key] = resolve(process.argv[i + 1]);
+  options[key] = key === 'only' ? process.argv[i + 1] : resolve(process.argv[i + 1]);
 }
 
 const mb = (bytes) => (bytes / 1048576).toFixed(2) + ' MB';
 const gz = (buffer) => gzipSync(buffer, { level: 6 }).length;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// The site's files under their hashed names, where the build gives them.
+function siteFile(name) {
+  const index = readFileSync(join(options.site, 'index.html'), 'utf8');
+  const map = /var kestomarSite = (\{.*?\});<\/script>/.exec(index);
+  return join(options.site, (map && JSON.parse(map[1]).files[name]) || name);
+}
+
 function sizes() {
-  const groups = { wasm: ['kestomar.wasm'], javascript: ['kestomar.js', 'kestomar-page.js', 'res.js', 'index.html'],
-    data: ['res.data'], 'music (after 1st frame)': ['res-music.data', 'res-music.js'], 'zh fonts (zh only)': ['res-zh.data', 'res-zh.js'], 'ja fonts (ja only)': ['res-ja.data', 'res-ja.js'] };
-  console.log('download (an English page loads wasm, javascript and data before its first frame, then the music):');
+  const groups = { wasm: ['kestomar.wasm'], javascript: ['kestomar.js', 'kestomar-page.js', 'phone.js', 'res.js', 'res-en.js', 'index.html'],
+    data: ['res.data', 'res-en.data'], 'later (after 1st frame)': ['res-later.data', 'res-later.js', 'res-en-later.data', 'res-en-later.js'],
+    'music (after 1st frame)': ['res-music.data', 'res-music.js'],
+    'zh (zh only)': ['res-zh.data', 'res-zh.js', 'res-zh-later.data', 'res-zh-later.js'],
+    'ja (ja only)': ['res-ja.data', 'res-ja.js', 'res-ja-later.data', 'res-ja-later.js'] };
+  console.log('download (an English page loads wasm, javascript and data before its first frame, then the later screens and the music):');
   let raw = 0, zipped = 0;
   for (const [name, files] of Object.entries(groups)) {
     let r = 0, g = 0;
     for (const file of files) {
-      const body = readFileSync(join(options.site, file));
+      let body;
+      try {
+        body = readFileSync(siteFile(file));
+      } catch {
+        continue; // a build without that package
+      }
       r += body.length;
       g += gz(body);
     }
@@ -134,6 +154,101 @@ async function browserFigures() {
   }
 }
 
+// Counts the browser's animation frames and the gaps between them, as the
+// page cannot skip or lose one unseen.
+function countAnimationFrames() {
+  window.figures = { ticks: 0, gaps: 0 };
+  let last = 0;
+  const tick = (now) => {
+    figures.ticks += 1;
+    if (last && now - last > 25) figures.gaps += 1;
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+async function phonePage(context) {
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await page.setViewport(phoneViewport);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 2e6 / 8 });
+  await page.evaluateOnNewDocument(countAnimationFrames);
+  return page;
+}
+
+// Bytes over the network (headers included) of what had arrived by the first frame.
+async function firstFrame(page, path) {
+  await page.goto(base() + path);
+  await page.waitForFunction(() => window.Module && Module.kestomar.firstFrameAt !== null, { timeout: 120000, polling: 50 });
+  return page.evaluate(() => {
+    const at = Module.kestomar.firstFrameAt;
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    const bytes = entries.filter((e) => e.responseEnd <= at).reduce((sum, e) => sum + (e.transferSize || 0), 0);
+    return { at, bytes };
+  });
+}
+
+let phoneBase = '';
+const base = () => phoneBase;
+
+async function phoneFigures(save) {
+  const server = await startServer({ root: options.site, port: 0 });
+  phoneBase = `http://127.0.0.1:${server.address().port}/`;
+  const profile = mkdtempSync(join(tmpdir(), 'kestomar-figures-'));
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs(profile) });
+  try {
+    const context = await browser.createBrowserContext();
+    let page = await phonePage(context);
+    const first = await firstFrame(page, '?mute');
+    // The later packages, the music and the worker's copies settle.
+    await page.waitForFunction(() => !Module.kestomar.waiting && FS.analyzePath('/res/music/bgm_area1.mp3').exists,
+      { timeout: 120000 });
+    await page.waitForFunction(() => !('serviceWorker' in navigator) || !window.kestomarSite || Module.kestomar.offlineReady,
+      { timeout: 60000 });
+    await new Promise((r) => setTimeout(r, 3000));
+    await page.close();
+    page = await phonePage(context);
+    const sentBefore = server.bytesSent || 0;
+    const second = await firstFrame(page, '?mute');
+    await new Promise((r) => setTimeout(r, 3000));
+    const sent = (server.bytesSent || 0) - sentBefore;
+    console.log(`phone profile: before the first frame ${mb(first.bytes)} transferred, first frame at ` +
+      `${(first.at / 1000).toFixed(2)} s; second visit ${(second.bytes / 1024).toFixed(1)} kB before its first frame ` +
+      `(${(sent / 1024).toFixed(1)} kB of bodies from the server in all), first frame at ${(second.at / 1000).toFixed(2)} s`);
+    await page.close();
+    if (!save) return;
+    page = await phonePage(context);
+    await page.goto(phoneBase + '?mute');
+    await waitFor(page, (s) => s.screen === 'start', 120);
+    const stored = readFileSync(join(save, 'UserDefault.sqlite')).toString('base64');
+    await page.evaluate(async (data) => {
+      FS.writeFile('/save/UserDefault.sqlite', Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+      await new Promise((resolveSync, rejectSync) => FS.syncfs(false, (e) => (e ? rejectSync(e) : resolveSync())));
+    }, stored);
+    await page.goto(phoneBase + '?autoplay-from=25&autoplay-until=25&autoplay-speed=1&mute');
+    await waitFor(page, (s) => s.screen === 'playing', 240);
+    await new Promise((r) => setTimeout(r, 5000));
+    const read = () => page.evaluate(() => ({ frames: JSON.parse(UTF8ToString(Module._kestomar_state())).frames, ...figures }));
+    const a = await read();
+    const t0 = Date.now();
+    await new Promise((r) => setTimeout(r, 10000));
+    const b = await read();
+    const seconds = (Date.now() - t0) / 1000;
+    const frames = b.frames - a.frames;
+    const ticks = b.ticks - a.ticks;
+    console.log(`phone profile: stage 25 in play ${(frames / seconds).toFixed(1)} fps over ${seconds.toFixed(0)} s; ` +
+      `${ticks - frames} of ${ticks} animation frames skipped by the page, ${b.gaps - a.gaps} gaps over 25 ms`);
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // A save with the final stage open, left by the desktop program's built-in player.
 function finalStageSave() {
   const save = mkdtempSync(join(tmpdir(), 'kestomar-figures-save-'));
@@ -210,7 +325,27 @@ function desktopFigures() {
   }
 }
 
+async function phoneOnly() {
+  let save = null;
+  try {
+    statSync(options.desktop);
+    save = finalStageSave();
+  } catch (error) {
+    console.log('phone profile, stage 25: no save with it open (' + error.message + ')');
+  }
+  try {
+    await phoneFigures(save);
+  } finally {
+    if (save) rmSync(save, { recursive: true, force: true });
+  }
+}
+
+if (options.only === 'phone') {
+  await phoneOnly();
+  process.exit(0);
+}
 sizes();
+await phoneOnly();
 await browserFigures();
 desktopFigures();
 try {

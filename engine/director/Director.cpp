@@ -159,6 +159,7 @@ void Director::end()
 
 void Director::mainLoop(float dt)
 {
+    m_FrameDrawn = false;
     if (m_Ended) {
         AutoreleasePool::getInstance().drain();
         return;
@@ -173,19 +174,29 @@ void Director::mainLoop(float dt)
         return;
     }
     m_Scheduler->runQueuedFunctions();
+    bool changed = m_RedrawRequested || m_InputSinceFrame || !m_KeepUnchangedFrames;
+    m_RedrawRequested = false;
+    m_InputSinceFrame = false;
     if (m_NextScene) {
         setNextScene();
+        changed = true;
     }
+    const uint64_t steps = m_ActionManager->getStepCount();
     if (m_Paused) {
         m_Scheduler->runQueuedFunctions();
     } else {
         m_Scheduler->update(dt);
     }
+    changed = changed || m_ActionManager->getStepCount() != steps;
     // A scene replaced during this frame's updates is drawn in this frame.
     if (m_NextScene) {
         setNextScene();
+        changed = true;
     }
-    drawScene();
+    m_FrameDrawn = false;
+    if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
+        m_FrameDrawn = m_FrameDrawer(*m_Renderer, *m_RunningScene, !changed);
+    }
     ++m_TotalFrames;
     AutoreleasePool::getInstance().drain();
 }
@@ -239,12 +250,13 @@ void Director::setRenderer(Renderer* renderer, FrameDrawer drawer)
 {
     m_Renderer = renderer;
     m_FrameDrawer = drawer;
+    m_RedrawRequested = true;
 }
 
 void Director::drawScene()
 {
     if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
-        m_FrameDrawer(*m_Renderer, *m_RunningScene);
+        m_FrameDrawer(*m_Renderer, *m_RunningScene, false);
     }
 }
 
@@ -260,6 +272,7 @@ Touch* Director::findTouch(int id) const
 
 void Director::handleTouchBegan(int id, const Vec2& location)
 {
+    m_InputSinceFrame = true;
     if (!m_RunningScene || m_Ended || isInTransition() || findTouch(id) != nullptr) {
         return;
     }
@@ -286,6 +299,7 @@ void Director::handleTouchBegan(int id, const Vec2& location)
 
 void Director::handleTouchMoved(int id, const Vec2& location)
 {
+    m_InputSinceFrame = true;
     Touch* touch = findTouch(id);
     if (touch == nullptr || isInTransition()) {
         return;
@@ -309,6 +323,7 @@ void Director::handleTouchCancelled(int id, const Vec2& location)
 
 void Director::endTouch(int id, const Vec2& location, bool cancelled)
 {
+    m_InputSinceFrame = true;
     Touch* touch = findTouch(id);
     if (touch == nullptr) {
         return;
@@ -334,6 +349,7 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
 
 void Director::handleKeyPressed(KeyCode key)
 {
+    m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
         if (m_InputTap != nullptr) {
             m_InputTap->keyDelivered(key, false);
@@ -344,6 +360,7 @@ void Director::handleKeyPressed(KeyCode key)
 
 void Director::handleKeyReleased(KeyCode key)
 {
+    m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
         if (m_InputTap != nullptr) {
             m_InputTap->keyDelivered(key, true);

@@ -103,13 +103,24 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_EventDispatcher.get(); }
     // Draws one frame of a scene into a renderer (begin frame, visit, end
     // frame); supplied by the render module so the director needs no GL.
-    using FrameDrawer = void (*)(Renderer& renderer, Scene& scene);
+    // `mayKeep`: nothing the director sees changed the picture (no action
+    // stepped, no input, no scene change), so the drawer may leave the last
+    // picture on the surface if the scene would draw the same; it returns
+    // whether it drew.
+    using FrameDrawer = bool (*)(Renderer& renderer, Scene& scene, bool mayKeep);
     // A null renderer draws nothing (headless tests without a surface).
     void setRenderer(Renderer* renderer, FrameDrawer drawer);
     Renderer* getRenderer() const { return m_Renderer; }
     FrameDrawer getFrameDrawer() const { return m_FrameDrawer; }
     // Draws the running scene into the renderer now, outside the frame loop.
     void drawScene();
+    // Whether the last mainLoop() drew a new picture; when it did not, the
+    // surface holds the last one and the host need not present it again.
+    bool isFrameDrawn() const { return m_FrameDrawn; }
+    // The next frame is drawn whatever it holds (the surface was lost or resized).
+    void requestRedraw() { m_RedrawRequested = true; }
+    // Off: every frame is drawn, as a benchmark of drawing wants.
+    void setKeepUnchangedFrames(bool keep) { m_KeepUnchangedFrames = keep; }
 
     ~Director();
 
@@ -148,6 +159,10 @@ private:
     bool m_Ended = false;
     // Set when the next scene was already entered by a finishing transition.
     bool m_NextSceneEntered = false;
+    bool m_FrameDrawn = false;
+    bool m_RedrawRequested = true;
+    bool m_KeepUnchangedFrames = true;
+    bool m_InputSinceFrame = false;
 };
 
 } // namespace engine

@@ -130,8 +130,18 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
     return upload(copy.data(), width, height);
 }
 
+namespace {
+uint64_t g_TextureChanges = 0;
+}
+
+uint64_t Texture::getChangeCount()
+{
+    return g_TextureChanges;
+}
+
 bool Texture::upload(uint8_t* pixels, int width, int height)
 {
+    ++g_TextureChanges;
     if (!pixels || width <= 0 || height <= 0) {
         logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
         return false;
@@ -305,12 +315,14 @@ void Texture::setAntiAliasTexParameters()
 {
     setFilter(m_Name, GL_LINEAR);
     m_AntiAliased = true;
+    ++g_TextureChanges;
 }
 
 void Texture::setAliasTexParameters()
 {
     setFilter(m_Name, GL_NEAREST);
     m_AntiAliased = false;
+    ++g_TextureChanges;
 }
 
 } // namespace engine

@@ -62,6 +62,10 @@ public:
     void setAliasTexParameters();
     bool isAntiAliased() const { return m_AntiAliased; }
 
+    // Counts every upload and filter change of any texture: a picture drawn
+    // from the same quads looks different after one.
+    static uint64_t getChangeCount();
+
 private:
     Texture() = default;
     // Straight-alpha RGBA8 rows, premultiplied and reordered in place.

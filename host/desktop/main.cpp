@@ -169,10 +169,13 @@ int watchReplayIn(const host::Options& options, AppDelegate& app, const std::fun
 // every frame).
 engine::OffscreenSurface* g_HeadlessSurface = nullptr;
 
-void drawHeadlessFrame(engine::Renderer& renderer, engine::Scene& scene)
+bool drawHeadlessFrame(engine::Renderer& renderer, engine::Scene& scene, bool mayKeep)
 {
-    engine::Renderer::drawSceneFrame(renderer, scene);
+    if (!engine::Renderer::drawSceneFrame(renderer, scene, mayKeep)) {
+        return false;
+    }
     g_HeadlessSurface->swapBuffers();
+    return true;
 }
 
 int runHeadless(const host::Options& options, AppDelegate& app)

@@ -68,6 +68,9 @@ EM_JS(void, pageGameQuit, (), {
     if (Module.kestomar)
         Module.kestomar.gameQuit();
 });
+EM_JS(void, pageIgnoredKeys, (const char* keys),
+      { console.info("kestomar: not options of the game, ignored: " + UTF8ToString(keys)); });
+EM_JS(int, pageWaiting, (), { return Module.kestomar && Module.kestomar.waiting ? 1 : 0; });
 EM_JS(int, pageOnline, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(double, pageWidth, (), { return window.innerWidth; });
 EM_JS(double, pageHeight, (), { return window.innerHeight; });
@@ -80,10 +83,16 @@ struct Host {
     std::unique_ptr<autoplay::Autoplayer> player;
     std::optional<int> playerStatus;
     double lastFrame = -1.0;
+    double lastTick = -1.0;
+    double tickMs = 1000.0 / 60.0; // the display's interval, averaged
     uint64_t frames = 0;
     int launches = 0;
     // Milliseconds the page spent in the game's frames, drawing included.
     double frameMsTotal = 0.0;
+    // Animation frames the pacing left out (a display faster than the game).
+    uint64_t skipped = 0;
+    // Frames that came more than one and a half intervals after the last.
+    uint64_t late = 0;
     bool background = false;
     std::string state;
 };
@@ -135,9 +144,22 @@ void frame()
         host.lastFrame = now - 1000.0 * AppDelegate::ForegroundInterval;
     }
     const double elapsed = (now - host.lastFrame) / 1000.0;
-    // A display faster than the game's frame interval skips animation frames.
-    if (elapsed + 0.002 < director->getAnimationInterval()) {
+    // A display faster than the game's frame interval (120 Hz) skips
+    // animation frames; one at the game's rate never does. Judged by the
+    // display's average interval, not by one frame's: under load the
+    // browser's timestamps jitter by milliseconds, and a frame that comes
+    // soon after a late one is no sign of a fast display, while each frame
+    // left out shows as a 33 ms one.
+    const double tick = host.lastTick < 0.0 ? 1000.0 * director->getAnimationInterval() : now - host.lastTick;
+    host.lastTick = now;
+    host.tickMs += 0.1 * (std::clamp(tick, 4.0, 50.0) - host.tickMs);
+    const double fast = 0.75 * director->getAnimationInterval();
+    if (host.tickMs < 1000.0 * fast && elapsed < fast) {
+        ++host.skipped;
         return;
+    }
+    if (host.frames > 0 && elapsed > 1.5 * director->getAnimationInterval()) {
+        ++host.late;
     }
     host.lastFrame = now;
     if (webreplay::stepWatching(elapsed)) {
@@ -145,7 +167,9 @@ void frame()
         return;
     }
     host.window->pollEvents();
-    if (host.player && !host.playerStatus) {
+    // The built-in player waits, as a player's input does, for the page's
+    // later packages.
+    if (host.player && !host.playerStatus && !pageWaiting()) {
         for (int i = 0; i < host.options.autoplaySpeed && !host.playerStatus; ++i) {
             host.playerStatus = host.player->advance();
         }
@@ -298,11 +322,12 @@ EMSCRIPTEN_KEEPALIVE const char* kestomar_state()
     char buffer[640];
     std::snprintf(buffer, sizeof buffer,
                   "{\"screen\":\"%s\",\"coins\":%d,\"unlocked\":%d,\"stars1\":%d,\"frames\":%llu,\"launches\":%d,"
-                  "\"frameMs\":%.1f,"
+                  "\"frameMs\":%.1f,\"skipped\":%llu,\"late\":%llu,"
                   "\"background\":%s,\"online\":%s,\"autoplay\":%s,\"storageKept\":%s,\"language\":\"%s\"}",
                   autoplay::screenName(autoplay::readScreen()), StatusManager::getInstance()->getCoin(),
                   highestUnlockedStage(), first ? StageManager::getInstance()->getStarCountByStage(first, Speed1x) : 0,
                   static_cast<unsigned long long>(host.frames), host.launches, host.frameMsTotal,
+                  static_cast<unsigned long long>(host.skipped), static_cast<unsigned long long>(host.late),
                   host.background ? "true" : "false", Native::isNetworkAvailable() ? "true" : "false", player.c_str(),
                   pageStorageKept() ? "true" : "false", engine::getCurrentLanguageCode().c_str());
     host.state = buffer;
@@ -336,6 +361,13 @@ int main(int argc, char** argv)
         std::fputs(host::webUsage().c_str(), stdout);
         pageFailed(host::webUsage().c_str());
         return 0;
+    }
+    if (!parsed.ignored.empty()) {
+        std::string keys;
+        for (const std::string& key : parsed.ignored) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        pageIgnoredKeys(keys.c_str());
     }
     host::applySharedOptions(parsed.options);
 

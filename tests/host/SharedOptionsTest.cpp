@@ -40,12 +40,11 @@ TEST(SharedOptions, ThePageNamesItsOptionsAsTheAddressSpellsThem)
         const char* error;
     } cases[] = {
         {{"--lang", "xx"}, "lang takes en, zh or ja, not 'xx'"},
-        {{"--bogus"}, "unknown option 'bogus' (see ?help)"},
         {{"--seed"}, "seed needs a value (see ?help)"},
         {{"--autoplay-until", "28"}, "autoplay-until takes a stage number from 1 to 27, not '28'"},
         {{"--autoplay-from", "26"}, "autoplay-from takes a story stage number from 1 to 25, not '26'"},
         {{"--autoplay-speed", "17"}, "autoplay-speed takes a number from 1 to 16, not '17'"},
-        {{"--version"}, "unknown option 'version' (see ?help)"},
+        {{"--mute=maybe"}, "mute takes no value"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(host::parseWebOptions(c.args).error, c.error) << c.args.front();
@@ -54,4 +53,17 @@ TEST(SharedOptions, ThePageNamesItsOptionsAsTheAddressSpellsThem)
     for (const char* line : {"  lang=en|zh|ja ", "  autoplay-speed=N ", "  mute "}) {
         EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
     }
+}
+
+// Shared links add keys of others to the address; the page plays on and
+// names them. Switches take the words people write by hand.
+TEST(SharedOptions, ThePageLeavesKeysOfOthersAndReadsSwitchWords)
+{
+    const host::WebParseResult page = host::parseWebOptions(
+        {"--utm_source=share", "--fbclid", "IwAR0x", "--mute=yes", "--verbose=no", "--seed=3", "--version"});
+    EXPECT_EQ(page.error, "");
+    EXPECT_EQ(page.ignored, (std::vector<std::string>{"utm_source", "fbclid", "version"}));
+    EXPECT_TRUE(page.options.mute);
+    EXPECT_FALSE(page.options.verbose);
+    EXPECT_EQ(page.options.seed, 3u);
 }

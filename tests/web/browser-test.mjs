@@ -4,13 +4,13 @@
 // Screens go to --out; a failed check prints the console and saves a
 // screenshot there. Usage: node browser-test.mjs [--site DIR] [--out DIR]
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../host/web/serve.mjs';
-import { findChromium, chromiumArgs, decodePng, pixel } from './support.mjs';
+import { findChromium, chromiumArgs, decodePng, evaluateWithoutGesture, phoneViewport, pixel } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const options = { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') };
@@ -45,8 +45,11 @@ function watch(page, name) {
   return page;
 }
 
+// The game's state, and whether the page still holds input for its later packages.
+const stateExpression = '(window.Module && Module.calledRun ? Object.assign(JSON.parse(UTF8ToString(Module._kestomar_state())), ' +
+  '{ waiting: Module.kestomar.waiting }) : {})';
 async function state(page) {
-  return page.evaluate(() => (window.Module && Module.calledRun ? JSON.parse(UTF8ToString(Module._kestomar_state())) : {}));
+  return page.evaluate(stateExpression);
 }
 
 async function waitFor(page, what, test, seconds = 30) {
@@ -60,7 +63,7 @@ async function waitFor(page, what, test, seconds = 30) {
   throw new Error(`${what}: not within ${seconds} s; last state ${JSON.stringify(last)}`);
 }
 
-const onScreen = (page, screen, seconds) => waitFor(page, `screen "${screen}"`, (s) => s.screen === screen, seconds);
+const onScreen = (page, screen, seconds) => waitFor(page, `screen "${screen}"`, (s) => s.screen === screen && !s.waiting, seconds);
 
 async function shot(page, name) {
   const png = await page.screenshot({ path: join(options.out, name + '.png') });
@@ -239,18 +242,45 @@ try {
   await saves.close();
 
   // Hiding the tab during play is the background step: the pause overlay.
+  // The screen's wake lock is spied on: held in play, let go on the pause.
   const hiding = await browser.createBrowserContext();
-  page = await openPage(hiding, 'hidden-tab', '?autoplay-until=1');
-  await step('a hidden tab during play shows the pause overlay', async () => {
+  page = watch(await hiding.newPage(), 'hidden-tab');
+  current = page;
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    window.wakeLocks = { held: 0, requests: 0 };
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: async () => {
+      wakeLocks.requests += 1;
+      wakeLocks.held += 1;
+      const sentinel = new EventTarget();
+      let released = false;
+      sentinel.release = async () => {
+        if (!released) { released = true; wakeLocks.held -= 1; sentinel.dispatchEvent(new Event('release')); }
+      };
+      return sentinel;
+    } } });
+  });
+  await page.goto(base + '?autoplay-until=1');
+  await step('a hidden tab during play shows the pause overlay; the screen is kept on in play only', async () => {
     await onScreen(page, 'playing', 60);
+    await page.waitForFunction(() => wakeLocks.held === 1, { timeout: 3000 }).catch(() => {});
+    const inPlay = await page.evaluate(() => wakeLocks);
+    check(inPlay.held === 1, `wake locks held in play: ${JSON.stringify(inPlay)}`);
     const other = await hiding.newPage();
     await other.bringToFront();
     const hidden = await waitFor(page, 'the tab to be hidden', (s) => s.background, 10);
     check(hidden.screen === 'paused', `hidden during play: ${JSON.stringify(hidden)}`);
+    const paused = await page.evaluate(() => wakeLocks);
+    check(paused.held === 0, `wake locks held on the pause: ${JSON.stringify(paused)}`);
     await page.bringToFront();
     const back = await waitFor(page, 'the tab to be shown', (s) => !s.background, 10);
     check(back.screen === 'paused', `shown again: ${JSON.stringify(back)}`);
     await shot(page, 'paused');
+    // The built-in player plays on: the screen is kept on again.
+    await onScreen(page, 'playing', 10);
+    await page.waitForFunction(() => wakeLocks.held === 1, { timeout: 3000 }).catch(() => {});
+    const again = await page.evaluate(() => wakeLocks);
+    check(again.held === 1 && again.requests === 2, `wake locks when play goes on: ${JSON.stringify(again)}`);
     await other.close();
   });
   await hiding.close();
@@ -332,6 +362,139 @@ try {
   });
   await full.close();
 
+  // A phone: touch only, and sound by the browser's rule. The state is read
+  // without a gesture: puppeteer's own evaluate would lend the page one.
+  const phone = await browser.createBrowserContext();
+  page = watch(await phone.newPage(), 'phone');
+  current = page;
+  await page.setViewport(phoneViewport);
+  const cdp = await page.createCDPSession();
+  const quietly = (expression) => evaluateWithoutGesture(cdp, expression);
+  const quietState = () => quietly(stateExpression);
+  const until = async (what, test, seconds) => {
+    const end = Date.now() + seconds * 1000;
+    let last;
+    while (Date.now() < end) {
+      last = await test();
+      if (last === true) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`${what}: not within ${seconds} s (${JSON.stringify(last)})`);
+  };
+  await page.goto(base + '?fbclid=IwAR0x&utm_source=share&lang=fr&verbose=no');
+  await step('a shared link with keys of others and a language the game lacks plays, in the browser\'s language', async () => {
+    await until('the start screen', async () => { const s = await quietState(); return (s.screen === 'start' && !s.waiting) || s; }, 30);
+    const s = await quietState();
+    check(s.language === 'en', `the language is ${s.language}`);
+    check(consoleLines.some((l) => /\[phone\] console.info: .*ignored: fbclid, utm_source$/.test(l)),
+      'no console line names the ignored keys');
+    check(await page.$eval('#message', (m) => m.hidden), 'the page shows a message');
+  });
+  await step('the first touch starts the sound', async () => {
+    const audio = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
+    check(await quietly(audio) === 'suspended', `before any touch the sound is ${await quietly(audio)}`);
+    const point = [{ x: phoneViewport.width / 2, y: phoneViewport.height * 0.45, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await until('the sound to run', async () => (await quietly(audio)) === 'running' || (await quietly(audio)), 5);
+    await until('the stage list', async () => { const s = await quietState(); return s.screen === 'area page' || s; }, 10);
+  });
+  await step('a phone held sideways shows the hint, upright it does not', async () => {
+    const shown = () => page.$eval('#turn', (t) => getComputedStyle(t).display !== 'none');
+    check(!(await shown()), 'the hint shows on an upright phone');
+    await page.setViewport({ ...phoneViewport, width: phoneViewport.height, height: phoneViewport.width });
+    await new Promise((r) => setTimeout(r, 500));
+    check(await shown(), 'no hint on a phone held sideways');
+    await shot(page, 'phone-landscape');
+    await page.setViewport(phoneViewport);
+  });
+  await phone.close();
+
+  // Opened once, the game opens and plays with the server gone; a second
+  // visit online takes next to nothing; the browser can install it.
+  const offlineServer = await startServer({ root: options.site, port: 0 });
+  const offlineBase = `http://127.0.0.1:${offlineServer.address().port}/`;
+  const offline = browser.defaultBrowserContext(); // the others cannot install
+  page = watch(await offline.newPage(), 'offline');
+  current = page;
+  await page.setViewport(viewport);
+  await page.goto(offlineBase);
+  await step('the browser can install the game', async () => {
+    await onScreen(page, 'start', 30);
+    await page.waitForFunction(() => Module.kestomar.offlineReady, { timeout: 30000 });
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+  });
+  await step('a second visit transfers under 50 kB', async () => {
+    // Everything of this version and language in the worker's cache.
+    await page.waitForFunction(async () => {
+      const cache = await caches.open('kestomar-' + kestomarSite.version);
+      const kept = (await cache.keys()).map((r) => r.url);
+      return Object.values(kestomarSite.files).filter((f) => !/^res-(zh|ja)[.-]/.test(f))
+        .every((f) => kept.some((u) => u.endsWith('/' + f)));
+    }, { timeout: 30000, polling: 250 });
+    const before = offlineServer.bytesSent;
+    await page.goto(offlineBase);
+    await onScreen(page, 'start', 30);
+    await page.waitForFunction(() => FS.analyzePath('/res/music/bgm_area1.mp3').exists, { timeout: 10000 });
+    const sent = offlineServer.bytesSent - before;
+    check(sent < 50000, `the second visit took ${sent} bytes`);
+  });
+  await step('with the server gone the game opens and stage 1 can be won', async () => {
+    offlineServer.close();
+    offlineServer.closeAllConnections();
+    await page.setOfflineMode(true);
+    await page.goto(offlineBase + '?autoplay-until=1');
+    await onScreen(page, 'playing', 60);
+    await onScreen(page, 'victory', 180);
+    const won = await waitFor(page, 'the player to finish', (s) => s.autoplay !== 'playing', 60);
+    check(won.autoplay === 0 && won.stars1 >= 1, `offline: ${JSON.stringify(won)}`);
+  });
+  await page.close();
+
+  // A new version on the server: the running page and a reload keep the
+  // old one whole; the next launch (no page of it left) has the new one.
+  const copy = mkdtempSync(join(tmpdir(), 'kestomar-site-'));
+  cpSync(options.site, copy, { recursive: true });
+  const updateServer = await startServer({ root: copy, port: 0 });
+  const updateBase = `http://127.0.0.1:${updateServer.address().port}/`;
+  page = watch(await offline.newPage(), 'update');
+  current = page;
+  await page.setViewport(viewport);
+  await page.goto(updateBase);
+  await step('a new version is taken at the next launch, never mixed with the running one', async () => {
+    await onScreen(page, 'start', 30);
+    await page.waitForFunction(() => Module.kestomar.offlineReady, { timeout: 30000 });
+    const old = await page.evaluate(() => kestomarSite.version);
+    // The new version: another page script, so other names and another worker.
+    const site = JSON.parse(/var kestomarSite = (\{.*?\});<\/script>/.exec(readFileSync(join(copy, 'index.html'), 'utf8'))[1]);
+    const oldScript = site.files['phone.js'];
+    const newScript = oldScript.replace(/\.[0-9a-f]{12}\./, '.0123456789ab.');
+    writeFileSync(join(copy, newScript), readFileSync(join(copy, oldScript), 'utf8') + '\nwindow.kestomarNewVersion = true;\n');
+    const bump = (text) => text.replaceAll(old, 'fedcba987654').replaceAll(oldScript, newScript);
+    for (const name of ['index.html', 'sw.js']) writeFileSync(join(copy, name), bump(readFileSync(join(copy, name), 'utf8')));
+    await page.reload();
+    await onScreen(page, 'start', 30);
+    const reloaded = await page.evaluate(() => [kestomarSite.version, !!window.kestomarNewVersion]);
+    check(reloaded[0] === old && !reloaded[1], `after a reload: version ${reloaded[0]}, new script ${reloaded[1]}`);
+    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: 30000 });
+    await page.close();
+    await new Promise((r) => setTimeout(r, 1000));
+    page = watch(await offline.newPage(), 'update-launch');
+    current = page;
+    await page.setViewport(viewport);
+    await page.goto(updateBase);
+    await onScreen(page, 'start', 30);
+    const launched = await page.evaluate(() => [kestomarSite.version, !!window.kestomarNewVersion]);
+    check(launched[0] === 'fedcba987654' && launched[1], `at the next launch: version ${launched[0]}, new script ${launched[1]}`);
+    await page.waitForFunction(async () => (await caches.keys()).join() === 'kestomar-fedcba987654', { timeout: 10000 })
+      .catch(async () => check(false, `caches left: ${await page.evaluate(async () => (await caches.keys()).join())}`));
+    await page.close();
+  });
+  updateServer.close();
+  rmSync(copy, { recursive: true, force: true });
+
   // Without WebGL the page says what is missing instead of failing.
   const noWebGl = await browser.createBrowserContext();
   page = watch(await noWebGl.newPage(), 'no-webgl');
@@ -350,11 +513,11 @@ try {
   });
   page = watch(await noWebGl.newPage(), 'bad-address');
   current = page;
-  await page.goto(base + '?lang=xx');
-  await step('a bad option in the address is named on the page', async () => {
+  await page.goto(base + '?utm_source=share&autoplay-until=99');
+  await step('a bad value of one of the game\'s options is named on the page', async () => {
     await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 20000 });
     const message = await page.$eval('#message', (m) => m.textContent);
-    check(/lang takes en, zh or ja, not 'xx'/.test(message), `the page shows "${message}"`);
+    check(/autoplay-until takes a stage number from 1 to 27, not '99'/.test(message), `the page shows "${message}"`);
   });
   await noWebGl.close();
 

@@ -16,11 +16,11 @@ export function findChromium() {
   throw new Error('no chromium on PATH (scripts/web-setup installs Debian\'s)');
 }
 
-// WebGL headless on the CPU (SwiftShader), sound without a gesture, and a
-// profile of its own that phones home for nothing. The sandbox needs a user
-// other than root.
+// WebGL headless on the CPU (SwiftShader) and a profile of its own that
+// phones home for nothing. Sound keeps the browser's rule (a gesture starts
+// it), as a player meets it. The sandbox needs a user other than root.
 export function chromiumArgs(profile) {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -88,3 +88,16 @@ export function pixel(image, fx, fy) {
   const i = (y * image.width + x) * 4;
   return [image.data[i], image.data[i + 1], image.data[i + 2]];
 }
+
+// An expression evaluated without lending the page a user gesture (which
+// puppeteer's page.evaluate does, and which would let sound start by itself).
+export async function evaluateWithoutGesture(cdp, expression) {
+  const { result, exceptionDetails } = await cdp.send('Runtime.evaluate',
+    { expression, userGesture: false, returnByValue: true, awaitPromise: true });
+  if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+  return result.value;
+}
+
+// A phone as the figures and the tests emulate it: 390x844 CSS pixels at
+// pixel ratio 3, touch only.
+export const phoneViewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };

@@ -7,6 +7,7 @@
 #include "Atlas.h"
 #include "BitmapFont.h"
 #include "GameData.h"
+#include "Icons.h"
 #include "Preview.h"
 #include "Sound.h"
 #include "Util.h"
@@ -395,6 +396,10 @@ int main(int argc, char** argv)
             if (!writeContactSheet(options.contact + "/" + name + "/contact_sheet.png", sheets[i]))
                 failed = true;
         });
+    jobs.push_back([&] {
+        if (!writeAppIcons(options.out + "/icons"))
+            failed = true;
+    });
     // One still of the play screen per area, from the frames just drawn.
     std::map<std::string, cairo_surface_t*> playFrames;
     for (const auto& sheet : sheets)
