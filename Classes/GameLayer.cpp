@@ -18,6 +18,7 @@
 #include "Manager/TipManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "UiBuilder.h"
 #include "Util/ConstValue.h"
 
@@ -135,6 +136,7 @@ bool GameLayer::init(Stage* stage)
     }));
 
     AnalyticsEvents::screenGame();
+    Replay::RunRecorder::instance().playLayerBuilt();
     return true;
 }
 
@@ -146,6 +148,7 @@ GameLayer::~GameLayer()
             dispatcher->removeEventListener(listener);
         }
     }
+    Replay::RunRecorder::instance().playLayerGone();
     if (s_Current == this) {
         // The pooled scenery and opponents must not draw into the layer, nor
         // keep the play's pages (about 26 MiB) through the screens after it.

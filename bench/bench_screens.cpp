@@ -43,9 +43,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -206,7 +206,8 @@ public:
         for (size_t i = 0; i < given.size() && i < drawnPicture.size(); ++i) {
             const engine::Color4B& a = given[i];
             const engine::Color4B& b = drawnPicture[i];
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            const int d =
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
             most = std::max(most, d);
             differing += d > 0 ? 1 : 0;
         }

@@ -165,6 +165,9 @@ void Director::mainLoop(float dt)
         return;
     }
     m_Clock += dt;
+    if (m_InputTap != nullptr) {
+        m_InputTap->frameStarted(dt);
+    }
     if (!m_Animating) {
         m_Scheduler->runQueuedFunctions();
         AutoreleasePool::getInstance().drain();
@@ -301,6 +304,9 @@ void Director::handleTouchBegan(int id, const Vec2& location)
         touch = Touch::create(id, location);
         m_Touches.pushBack(touch);
     }
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(InputTap::TouchPhase::Began, id, location);
+    }
     m_EventDispatcher->dispatchTouchBegan(touch, m_RunningScene.get());
 }
 
@@ -312,6 +318,9 @@ void Director::handleTouchMoved(int id, const Vec2& location)
         return;
     }
     touch->moveTo(location);
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(InputTap::TouchPhase::Moved, id, location);
+    }
     m_EventDispatcher->dispatchTouchMoved(touch);
 }
 
@@ -336,7 +345,12 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
     m_Touches.eraseObject(touch);
     touch->moveTo(location);
     // A touch that ends while scenes change reacts nowhere.
-    if (cancelled || isInTransition()) {
+    const bool dropped = cancelled || isInTransition();
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(dropped ? InputTap::TouchPhase::Cancelled : InputTap::TouchPhase::Ended, id,
+                                   location);
+    }
+    if (dropped) {
         m_EventDispatcher->dispatchTouchCancelled(touch);
     } else {
         m_EventDispatcher->dispatchTouchEnded(touch);
@@ -350,6 +364,9 @@ void Director::handleKeyPressed(KeyCode key)
 {
     m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
+        if (m_InputTap != nullptr) {
+            m_InputTap->keyDelivered(key, false);
+        }
         m_EventDispatcher->dispatchKeyPressed(key, m_RunningScene.get());
     }
 }
@@ -358,6 +375,9 @@ void Director::handleKeyReleased(KeyCode key)
 {
     m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
+        if (m_InputTap != nullptr) {
+            m_InputTap->keyDelivered(key, true);
+        }
         m_EventDispatcher->dispatchKeyReleased(key, m_RunningScene.get());
     }
 }

@@ -21,6 +21,18 @@ enum class KeyCode : int;
 
 enum class ResolutionPolicy { ShowAll };
 
+// Sees each frame's step and the input the director delivers, as it
+// delivers it: what a recorder needs to play a run again. Called on the
+// main thread; input dropped during a transition is not seen.
+class InputTap {
+public:
+    enum class TouchPhase : uint8_t { Began = 0, Moved = 1, Ended = 2, Cancelled = 3 };
+    virtual ~InputTap() = default;
+    virtual void frameStarted(float dt) = 0;
+    virtual void touchDelivered(TouchPhase phase, int id, const Vec2& location) = 0;
+    virtual void keyDelivered(KeyCode key, bool released) = 0;
+};
+
 // Runs the game: the scene stack, the frame step, the clock and input.
 //
 // The clock is virtual: whoever drives the Director (the desktop host, or a
@@ -81,6 +93,9 @@ public:
     void handleTouchCancelled(int id, const Vec2& location);
     void handleKeyPressed(KeyCode key);
     void handleKeyReleased(KeyCode key);
+    // One tap at a time; null stops it. The tap must outlive its registration.
+    void setInputTap(InputTap* tap) { m_InputTap = tap; }
+    InputTap* getInputTap() const { return m_InputTap; }
 
     // --- Services ---
     Scheduler* getScheduler() const { return m_Scheduler.get(); }
@@ -124,6 +139,7 @@ private:
     std::unique_ptr<EventDispatcher> m_EventDispatcher;
     Renderer* m_Renderer = nullptr;
     FrameDrawer m_FrameDrawer = nullptr;
+    InputTap* m_InputTap = nullptr;
 
     RefPtr<Scene> m_RunningScene;
     RefPtr<Scene> m_NextScene;

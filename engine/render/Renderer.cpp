@@ -909,8 +909,9 @@ bool Renderer::foldDim(const QuadVertices& quad)
 {
     Impl& impl = *m_Impl;
     const Color4B color = quad.bl.color;
-    if (!m_Initialized || !m_FoldDims || !impl.allBatched || !impl.clearedBlack || color.r != 0 || color.g != 0 || color.b != 0 ||
-        color.a == 0 || color.a == 255 || !impl.clips.empty() || !impl.scissors.empty() || impl.cutOut.active) {
+    if (!m_Initialized || !m_FoldDims || !impl.allBatched || !impl.clearedBlack || color.r != 0 || color.g != 0 ||
+        color.b != 0 || color.a == 0 || color.a == 255 || !impl.clips.empty() || !impl.scissors.empty() ||
+        impl.cutOut.active) {
         return false;
     }
     // Adding saturates, which scaling first would not: such a batch is left as it is.

@@ -34,6 +34,11 @@ public:
     static Texture* createWithFile(const std::string& path);
     ~Texture() override;
 
+    // With no GL context (the run verifier), textures keep only their size,
+    // read from the picture's header: play needs the sizes, never the texels.
+    static void setSizesOnly(bool sizesOnly);
+    static bool isSizesOnly();
+
     bool initWithRgba(const uint8_t* pixels, int width, int height);
 
     int getPixelsWide() const { return m_Width; }

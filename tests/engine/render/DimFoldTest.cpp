@@ -91,7 +91,8 @@ TEST_F(DimFoldTest, TheFoldedDimShowsThePictureOfTheDrawnOne)
              rect(r, 0, 0, 100, 100, {0, 0, 0, 100});
          },
          true},
-        {"over part of the area", [&](Renderer& r) {
+        {"over part of the area",
+         [&](Renderer& r) {
              scene(r);
              rect(r, 0, 0, 100, 99, dim);
          },
@@ -122,7 +123,8 @@ TEST_F(DimFoldTest, TheFoldedDimShowsThePictureOfTheDrawnOne)
              rect(r, 0, 0, 100, 100, dim);
          },
          false},
-        {"a grey veil is not a dim", [&](Renderer& r) {
+        {"a grey veil is not a dim",
+         [&](Renderer& r) {
              scene(r);
              rect(r, 0, 0, 100, 100, {10, 10, 10, 204});
          },

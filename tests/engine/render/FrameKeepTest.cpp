@@ -129,8 +129,8 @@ TEST_F(FrameKeepTest, AnActionDrawsWhileItChangesThePicture)
 TEST_F(FrameKeepTest, AnActionThatChangesNothingIsKept)
 {
     EXPECT_FALSE(stepDraws());
-    m_Box->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.5f), MoveBy::create(0.1f, Vec2(30, 0)),
-                                                             MoveBy::create(0.1f, Vec2(-30, 0))})));
+    m_Box->runAction(RepeatForever::create(Sequence::create(
+        {DelayTime::create(0.5f), MoveBy::create(0.1f, Vec2(30, 0)), MoveBy::create(0.1f, Vec2(-30, 0))})));
     int drawn = 0;
     for (int i = 0; i < 25; ++i) {
         drawn += stepDraws() ? 1 : 0;
