@@ -190,6 +190,14 @@ Pool::Statements Api::statements()
          "INSERT INTO board_scores AS s (board, account_id, score, computed) VALUES ($2, $1, $3, false) "
          "ON CONFLICT (board, account_id) DO UPDATE SET score = GREATEST(s.score, excluded.score), updated_at = now() "
          "WHERE NOT s.computed RETURNING 1"},
+        {"claim_only", "INSERT INTO claimed_scores AS c (account_id, board, score) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (account_id, board) DO UPDATE SET score = GREATEST(c.score, excluded.score)"},
+        {"store_unverified",
+         "INSERT INTO unverified_results AS u (account_id, stage, speed, won, stars, time_ms, score, reason) "
+         "SELECT id, $2, $3, $4, $5, $6, $7, $8 FROM accounts WHERE id = $1 "
+         "ON CONFLICT (account_id, stage, speed) DO UPDATE SET won = excluded.won, stars = excluded.stars, "
+         "time_ms = excluded.time_ms, score = excluded.score, reason = excluded.reason, "
+         "attempts = u.attempts + 1, updated_at = now() RETURNING true"},
         {"board_has_computed", "SELECT computed FROM board_scores WHERE board = $1 AND account_id = $2"},
         // Ranks are competition ranks (ties share one); the top's come from
         // rank() over the prefix, which holds every higher score.
@@ -511,7 +519,7 @@ void Api::postResult(Call& call)
     const int speed = speedCode(stringField(body, "speed", 8));
     const bool won = boolField(body, "won");
     const int stars = static_cast<int>(integerField(body, "stars", 0, MaxStars));
-    integerField(body, "coins", 0, MaxCoinsPerUpload);
+    const int coins = static_cast<int>(integerField(body, "coins", 0, MaxCoinsPerUpload));
     const int64_t timeMs = integerField(body, "timeMs", 0, MaxTimeMs);
     const int64_t score = integerField(body, "score", 0, MaxScore);
     const std::string replay = stringField(body, "replay", m_Options.limits.maxBodyBytes, false);
@@ -520,27 +528,33 @@ void Api::postResult(Call& call)
     }
 
     bool verified = false;
-    bool counted = true;
-    if (m_Verifier && !replay.empty()) {
-        const std::string bytes = decodeBase64(replay);
-        const auto run =
-            m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
-                   run->score == score && (stage != UnlimitedStage || run->timeMs == timeMs);
-        // A replay that proves something else is a false claim, not an unverified one.
-        counted = verified;
-    }
-    if (m_Options.requireVerified && !verified) {
-        counted = false;
-    }
-    if (counted) {
-        auto connection = m_Pool.acquire(PoolWait);
-        pqxx::nontransaction query(*connection);
-        const pqxx::result stored =
-            query.exec_prepared("submit_result", call.account, stage, speed, won, stars, timeMs, score, verified);
-        if (!stored[0][0].as<bool>()) {
-            throw ApiError{401, "the account is gone"};
+    const char* reason = "no replay";
+    if (!replay.empty()) {
+        reason = "no verifier";
+        if (m_Verifier) {
+            const std::string bytes = decodeBase64(replay);
+            std::optional<VerifiedRun> run;
+            try {
+                run = m_Verifier(
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            } catch (const VerifierBusy&) {
+                throw ApiError{429, "the replay verifier is busy, try again later"};
+            }
+            verified = run && run->stage == stage && run->speed == speed && run->won == won &&
+                       run->stars == stars && run->coins == coins && run->timeMs == timeMs && run->score == score;
+            reason = !run ? "bad replay" : verified ? "" : "replay proves another result";
         }
+    }
+    // A replay that proves something else is a false claim, even where unverified results are accepted.
+    const bool counted = verified || (m_Options.acceptUnverified && (replay.empty() || !m_Verifier));
+    auto connection = m_Pool.acquire(PoolWait);
+    pqxx::nontransaction query(*connection);
+    const pqxx::result stored =
+        counted ? query.exec_prepared("submit_result", call.account, stage, speed, won, stars, timeMs, score, verified)
+                : query.exec_prepared("store_unverified", call.account, stage, speed, won, stars, timeMs, score,
+                                      std::string(reason));
+    if (stored.empty() || (counted && !stored[0][0].as<bool>())) {
+        throw ApiError{401, "the account is gone"};
     }
     call.reply(200, {{"verified", verified}, {"counted", counted}});
 }
@@ -556,6 +570,12 @@ void Api::postScore(Call& call)
     const int64_t score = integerField(call.body, "score", 0, high);
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
+    if (!m_Options.acceptUnverified) {
+        // Nothing proves a claimed score: kept, never ranked.
+        query.exec_prepared("claim_only", call.account, *board, score);
+        call.reply(200, {{"counted", false}});
+        return;
+    }
     const pqxx::result changed = query.exec_prepared("claim_score", call.account, *board, score);
     bool counted = !changed.empty();
     if (!counted) {

@@ -31,7 +31,9 @@ struct Limits {
 struct ApiOptions {
     std::vector<std::string> allowedOrigins; // exact origins, or "*"
     std::string reportKey;                   // when set, /report needs ?key=
-    bool requireVerified = false;            // unverified results are stored but not counted
+    // Results without a replay, and claimed scores, count as they did before
+    // the verifier (development only); a replay that proves something else never counts.
+    bool acceptUnverified = false;
     Limits limits;
 };
 

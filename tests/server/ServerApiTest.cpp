@@ -19,7 +19,8 @@ protected:
     {
         server = std::make_unique<ServerProcess>(
             Postgres::shared().conninfo("kestomar"),
-            std::vector<std::string>{"--address-rate", "0", "--allow-origin", "http://127.0.0.1:8000"});
+            std::vector<std::string>{"--address-rate", "0", "--allow-origin", "http://127.0.0.1:8000",
+                                     "--accept-unverified"});
     }
     static void TearDownTestSuite() { server.reset(); }
 
@@ -185,7 +186,7 @@ TEST_F(ServerApi, ClaimedScoresAreRangeCheckedAndGiveWayToComputedOnes)
 TEST_F(ServerApi, LeaderboardsRankPlayersWithNamesAndNeighbours)
 {
     // A database of its own, so the board holds only these players.
-    ServerProcess own(Postgres::shared().createDatabase("board_test"), {"--address-rate", "0"});
+    ServerProcess own(Postgres::shared().createDatabase("board_test"), {"--address-rate", "0", "--accept-unverified"});
     const Caller caller(own.port());
     const int stars[] = {7, 3, 9, 3, 1, 5};
     std::vector<std::pair<std::string, std::string>> players;
