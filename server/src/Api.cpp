@@ -535,13 +535,13 @@ void Api::postResult(Call& call)
             const std::string bytes = decodeBase64(replay);
             std::optional<VerifiedRun> run;
             try {
-                run = m_Verifier(
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+                run =
+                    m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
             } catch (const VerifierBusy&) {
                 throw ApiError{429, "the replay verifier is busy, try again later"};
             }
-            verified = run && run->stage == stage && run->speed == speed && run->won == won &&
-                       run->stars == stars && run->coins == coins && run->timeMs == timeMs && run->score == score;
+            verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
+                       run->coins == coins && run->timeMs == timeMs && run->score == score;
             reason = !run ? "bad replay" : verified ? "" : "replay proves another result";
         }
     }

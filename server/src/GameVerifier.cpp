@@ -54,12 +54,8 @@ void GameVerifier::run()
             const Replay::Verification check = Replay::verifyReplay(job.bytes, m_ResRoot);
             if (check.status == Replay::Verification::Status::Match) {
                 const Replay::Result& result = check.replayed;
-                proved = VerifiedRun{check.file.stage,
-                                     check.file.speed,
-                                     result.outcome == Replay::Outcome::Won,
-                                     result.stars,
-                                     result.timeMs,
-                                     result.score,
+                proved = VerifiedRun{check.file.stage, check.file.speed, result.outcome == Replay::Outcome::Won,
+                                     result.stars,     result.timeMs,    result.score,
                                      result.coins};
             } else {
                 std::fprintf(stderr, "replay refused: %s\n", check.message.c_str());

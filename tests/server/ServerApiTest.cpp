@@ -17,10 +17,10 @@ class ServerApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<ServerProcess>(
-            Postgres::shared().conninfo("kestomar"),
-            std::vector<std::string>{"--address-rate", "0", "--allow-origin", "http://127.0.0.1:8000",
-                                     "--accept-unverified"});
+        server =
+            std::make_unique<ServerProcess>(Postgres::shared().conninfo("kestomar"),
+                                            std::vector<std::string>{"--address-rate", "0", "--allow-origin",
+                                                                     "http://127.0.0.1:8000", "--accept-unverified"});
     }
     static void TearDownTestSuite() { server.reset(); }
 

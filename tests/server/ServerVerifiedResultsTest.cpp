@@ -38,9 +38,14 @@ json claimOf(const std::string& bytes)
     EXPECT_TRUE(file) << error;
     static const char* const Speeds[] = {"1x", "2x", "slow"};
     const Replay::Result& r = file->result;
-    return {{"stage", file->stage}, {"speed", Speeds[file->speed]}, {"won", r.outcome == Replay::Outcome::Won},
-            {"stars", r.stars},     {"coins", r.coins},             {"timeMs", r.timeMs},
-            {"score", r.score},     {"replay", base64(bytes)}};
+    return {{"stage", file->stage},
+            {"speed", Speeds[file->speed]},
+            {"won", r.outcome == Replay::Outcome::Won},
+            {"stars", r.stars},
+            {"coins", r.coins},
+            {"timeMs", r.timeMs},
+            {"score", r.score},
+            {"replay", base64(bytes)}};
 }
 
 template <class T> T value(pqxx::transaction_base& query, const std::string& sql)
@@ -75,7 +80,8 @@ TEST_F(VerifiedResults, ARecordedRunCountsOnItsBoard)
         const char* board;
         int64_t score;
     };
-    const Case cases[] = {{"player-stage1-quiet.ksr", StarsBoard, 3}, {"player-stage26-unlimited.ksr", RecordBoard, 65652}};
+    const Case cases[] = {{"player-stage1-quiet.ksr", StarsBoard, 3},
+                          {"player-stage26-unlimited.ksr", RecordBoard, 65652}};
     const auto [account, token] = api().signIn();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.run);
@@ -87,9 +93,9 @@ TEST_F(VerifiedResults, ARecordedRunCountsOnItsBoard)
     }
     pqxx::connection db(conninfo);
     pqxx::nontransaction query(db);
-    EXPECT_EQ(value<int>(query, "SELECT count(*) FROM best_results WHERE verified AND account_id = " +
-                                     query.quote(account)),
-              2);
+    EXPECT_EQ(
+        value<int>(query, "SELECT count(*) FROM best_results WHERE verified AND account_id = " + query.quote(account)),
+        2);
 }
 
 TEST_F(VerifiedResults, WhatTheVerifierCannotConfirmIsKeptButRanksNowhere)
@@ -128,10 +134,9 @@ TEST_F(VerifiedResults, WhatTheVerifierCannotConfirmIsKeptButRanksNowhere)
         pqxx::connection db(conninfo);
         pqxx::nontransaction query(db);
         EXPECT_EQ(value<std::string>(query, "SELECT reason FROM unverified_results WHERE account_id = " +
-                                                 query.quote(account)),
+                                                query.quote(account)),
                   c.reason);
-        EXPECT_EQ(value<int>(query, "SELECT count(*) FROM best_results WHERE account_id = " + query.quote(account)),
-                  0);
+        EXPECT_EQ(value<int>(query, "SELECT count(*) FROM best_results WHERE account_id = " + query.quote(account)), 0);
     }
     // A score claimed without any result is kept, never ranked.
     const auto [account, token] = api().signIn();
