@@ -1,14 +1,18 @@
 #include "GameVerifier.h"
 
 #include "Replay/Verifier.h"
+#include "engine/base/Log.h"
 
 #include <cstdio>
 
 namespace server {
 
 GameVerifier::GameVerifier(std::string resRoot, std::size_t queueLimit)
-    : m_ResRoot(std::move(resRoot)), m_QueueLimit(queueLimit), m_Thread([this] { run(); })
+    : m_ResRoot(std::move(resRoot)), m_QueueLimit(queueLimit)
 {
+    // The server's log is one line per request: the game's own lines below errors stay out of it.
+    engine::setLogToStderr(false);
+    m_Thread = std::thread([this] { run(); });
 }
 
 GameVerifier::~GameVerifier()

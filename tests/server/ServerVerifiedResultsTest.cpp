@@ -152,7 +152,7 @@ TEST_F(VerifiedResults, AFullVerifierQueueAsksToTryAgainWhileOtherCallsGoOn)
 {
     ServerProcess narrow(conninfo, {"--address-rate", "0", "--account-rate", "0", "--verify-queue", "1"});
     const Caller caller(narrow.port());
-    const auto [account, token] = caller.signIn();
+    const std::string token = caller.signIn().second;
     const json claim = claimOf(readRun("player-stage25.ksr"));
     constexpr int Clients = 16;
     std::vector<int> statuses(Clients);
