@@ -406,11 +406,14 @@ void Api::install(httplib::Server& http)
     http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_Start).count();
-        const std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        thread_local std::time_t stamped = -1;
+        thread_local char stamp[32];
+        if (const std::time_t now = std::time(nullptr); now != stamped) {
+            std::tm utc{};
+            gmtime_r(&now, &utc);
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+            stamped = now;
+        }
         char line[512];
         const int length = std::snprintf(line, sizeof line, "%s %s %s %.200s %d %lldus %s\n", stamp,
                                          request.remote_addr.c_str(), request.method.c_str(), request.path.c_str(),
@@ -424,6 +427,8 @@ void Api::install(httplib::Server& http)
         }
     });
 
+    // Routes are tried in order: the most frequent call first.
+    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     http.Get("/healthz",
              [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     route(http, "POST", "/v1/accounts", &Api::createAccount, false, false);
@@ -434,7 +439,6 @@ void Api::install(httplib::Server& http)
     route(http, "POST", "/v1/join", &Api::join, false, true);
     route(http, "POST", "/v1/results", &Api::postResult, true, true);
     route(http, "POST", "/v1/scores", &Api::postScore, true, true);
-    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     route(http, "GET", "/v1/achievements", &Api::getAchievements, true, false);
     route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))", &Api::changeAchievement,
           true, true);
@@ -669,15 +673,24 @@ void Api::getLeaderboard(Call& call)
             }
         }
     }
-    // The shared top goes in as text, not copied as a tree for every reader.
+    // The shared top goes in as text, not copied as a tree for every reader;
+    // the id is one of the catalogue's, which need no escaping.
     std::string text;
     text.reserve(topText->size() + 256);
     text += R"({"around":)";
-    text += ordered.dump();
-    text += R"(,"leaderboardId":)";
-    text += json(id).dump();
-    text += R"(,"me":)";
-    text += mine.dump();
+    text += ordered.empty() ? std::string("[]") : ordered.dump();
+    text += R"(,"leaderboardId":")";
+    text += id;
+    text += R"(","me":)";
+    if (mine.is_null()) {
+        text += "null";
+    } else {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, R"({"rank":%lld,"score":%lld})",
+                      static_cast<long long>(mine["rank"].get<int64_t>()),
+                      static_cast<long long>(mine["score"].get<int64_t>()));
+        text += entry;
+    }
     text += R"(,"top":)";
     text += *topText;
     text += '}';
