@@ -3,6 +3,7 @@
 #include "GameLayer.h"
 #include "Platform/Analytics.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "StartLayer.h"
 
 #include "engine/audio/Audio.h"
@@ -37,14 +38,36 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
+namespace {
+
+// The play layer a trip to the background pauses: none while the scene
+// that holds it is still fading in, or while it is blacked out.
+GameLayer* pausableGame()
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto* game = scene != nullptr ? dynamic_cast<GameLayer*>(scene->getChildByTag(AppDelegate::GameLayerTag)) : nullptr;
+    return game != nullptr && !game->isBlackOut() ? game : nullptr;
+}
+
+} // namespace
+
 void AppDelegate::applicationDidEnterBackground()
 {
+    GameLayer* game = pausableGame();
+    Replay::RunRecorder::instance().appBackground(true, game != nullptr);
+    enterBackground(game);
+}
+
+void AppDelegate::replayBackground(bool pausesPlay)
+{
+    enterBackground(pausesPlay ? pausableGame() : nullptr);
+}
+
+void AppDelegate::enterBackground(GameLayer* game)
+{
     engine::Director* director = engine::Director::getInstance();
-    if (engine::Scene* scene = director->getRunningScene()) {
-        auto* game = dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayerTag));
-        if (game != nullptr && !game->isBlackOut()) {
-            game->showPauseLayer();
-        }
+    if (game != nullptr) {
+        game->showPauseLayer();
     }
     director->setAnimationInterval(BackgroundInterval);
     director->stopAnimation();
@@ -56,6 +79,7 @@ void AppDelegate::applicationDidEnterBackground()
 
 void AppDelegate::applicationWillEnterForeground()
 {
+    Replay::RunRecorder::instance().appBackground(false);
     engine::Director* director = engine::Director::getInstance();
     director->setAnimationInterval(ForegroundInterval);
     director->startAnimation();

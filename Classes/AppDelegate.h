@@ -1,5 +1,7 @@
 #pragma once
 
+class GameLayer;
+
 // The application object the host calls: before the graphics context, at
 // launch, and on every trip to the background and back. It holds no state;
 // the process owns one for its whole life.
@@ -25,4 +27,10 @@ public:
     bool applicationDidFinishLaunching();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // A recorded trip to the background played again: whether it paused the
+    // play layer is the recording's (the scene may be fading in then).
+    void replayBackground(bool pausesPlay);
+
+private:
+    static void enterBackground(GameLayer* game);
 };

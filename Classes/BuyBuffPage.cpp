@@ -11,6 +11,7 @@
 #include "Manager/StringManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "Util/Bag.h"
 
 #include "engine/audio/Audio.h"
@@ -105,6 +106,7 @@ void BuyBuffPage::challenge(engine::Ref* /*sender*/)
     }
     setSpeedAndSpecialStageBuffs(stage);
 
+    Replay::RunRecorder::instance().stageStarting(stage);
     m_StageInfo->createStageData();
     StatusManager::getInstance()->save();
 

@@ -18,6 +18,7 @@
 #include "Manager/TipManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "UiBuilder.h"
 #include "Util/ConstValue.h"
 
@@ -135,6 +136,7 @@ bool GameLayer::init(Stage* stage)
     }));
 
     AnalyticsEvents::screenGame();
+    Replay::RunRecorder::instance().playLayerBuilt();
     return true;
 }
 
@@ -146,13 +148,20 @@ GameLayer::~GameLayer()
             dispatcher->removeEventListener(listener);
         }
     }
+    Replay::RunRecorder::instance().playLayerGone();
     if (s_Current == this) {
-        // The pooled scenery and opponents outlive the layer; they must not draw into it.
+        // The pooled scenery and opponents must not draw into the layer, nor
+        // keep the play's pages (about 26 MiB) through the screens after it.
         NpcManager::getInstance()->setLayer(nullptr);
+        NpcManager::getInstance()->releaseNpcs();
         AdornmentManager::getInstance()->setLayer(nullptr);
+        AdornmentManager::getInstance()->releaseObjects();
         DecorationManager::getInstance()->setLayer(nullptr);
+        DecorationManager::getInstance()->releaseObjects();
         PillarManager::getInstance()->setLayer(nullptr);
+        PillarManager::getInstance()->releaseObjects();
         SectionManager::getInstance()->setLayer(nullptr);
+        SectionManager::getInstance()->releaseObjects();
         s_Current = nullptr;
     }
 }

@@ -173,6 +173,7 @@ private:
     // Whether the victory overlay may be left now (2000 ms after play stopped); logs the wait.
     bool victoryExitDue() const;
     int coinsOfAttempt() const;
+    static uint32_t millisOf(float seconds);
 
     Valkan* m_Valkan = nullptr;
     bool m_IsPlaying = false;

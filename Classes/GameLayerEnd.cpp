@@ -17,6 +17,7 @@
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "Util/Bag.h"
 #include "Util/ConstValue.h"
 
@@ -34,6 +35,7 @@
 #include "engine/ui/Button.h"
 
 #include <array>
+#include <cmath>
 
 using namespace GameLayerParts;
 
@@ -48,6 +50,11 @@ void unlock(Native::AchievementFamily family, int index = 0)
 }
 
 } // namespace
+
+uint32_t GameLayer::millisOf(float seconds)
+{
+    return seconds > 0.0f ? static_cast<uint32_t>(std::lround(static_cast<double>(seconds) * 1000.0)) : 0;
+}
 
 int GameLayer::coinsOfAttempt() const
 {
@@ -108,6 +115,8 @@ void GameLayer::gameOver()
     if (status->getPermanentDead() > PlayAchievements::LostGamesPast) {
         unlock(Native::AchievementFamily::LostGames);
     }
+    Replay::RunRecorder::instance().runEnded(Replay::Outcome::Lost, 0, coinsOfAttempt(), millisOf(seconds),
+                                             static_cast<uint32_t>(StageManager::getInstance()->getMobKillCount()));
     stopGame();
     // The blow that ended play came within a frame step, after the count was last shown.
     m_CountLabel->setString(format("%d", monstersLeft));
@@ -145,6 +154,9 @@ void GameLayer::gameWin()
         }
     }
     const float seconds = m_ElapsedTime;
+    // Stopping play clears the timeline and its counters.
+    const int kills = stages->getMobKillCount();
+    Replay::RunRecorder::instance().capturePlayState();
 
     m_ExitType = AfterVictory;
     stopGame();
@@ -155,6 +167,10 @@ void GameLayer::gameWin()
     const SpeedMode mode = status->getSpeedMode();
     m_NextStage = stages->unlockNextStage(m_Stage);
     const int stars = stages->updateStar(m_Stage, mode);
+    const auto survived = static_cast<uint32_t>(m_UnlimitTime);
+    Replay::RunRecorder::instance().runEnded(Replay::Outcome::Won, stars, coinsOfAttempt(),
+                                             unlimit ? survived : millisOf(seconds),
+                                             unlimit ? survived : static_cast<uint32_t>(kills));
 
     if (unlimit) {
         const int ms = static_cast<int>(m_UnlimitTime);
@@ -236,6 +252,10 @@ void GameLayer::watchAdThenRechallenge()
 
 void GameLayer::giveUp()
 {
+    if (m_IsPlaying) {
+        Replay::RunRecorder::instance().runEnded(Replay::Outcome::GaveUp, 0, coinsOfAttempt(), millisOf(m_ElapsedTime),
+                                                 static_cast<uint32_t>(StageManager::getInstance()->getMobKillCount()));
+    }
     playEffect(ConfirmSound);
     resetCoinWhenFail();
     stopGame();
@@ -400,6 +420,7 @@ void GameLayer::reload()
     } else {
         buffs->applySpeedMode(status->getSpeedMode());
     }
+    Replay::RunRecorder::instance().stageStarting(m_Stage);
     if (unlimit) {
         stages->createUnlimitStage(m_Stage);
     } else {
@@ -448,4 +469,5 @@ void GameLayer::reload()
 
     AnalyticsEvents::challengeTimes(m_Stage->sn, status->getSpeedMode());
     AnalyticsEvents::screenGame();
+    Replay::RunRecorder::instance().playLayerBuilt();
 }

@@ -6,6 +6,7 @@
 
 #include "Manager/StatusManager.h"
 #include "Platform/AnalyticsEvents.h"
+#include "Platform/OnlineLink.h"
 #include "UiBuilder.h"
 
 #include "engine/audio/Audio.h"
@@ -58,6 +59,18 @@ bool SettingPage::initWithDelegate(SettingPageDelegate* delegate)
     m_TipsRow->addClickEventListener([this](engine::Ref* sender) { tip(sender); });
     m_CreditsRow = UiBuilder::addPageRow(m_SettingsBox, 281.0f, "credits");
     m_CreditsRow->addClickEventListener([this](engine::Ref* sender) { credit(sender); });
+
+    if (OnlineLink::get() != nullptr) {
+        // Online: the code that joins another device to this account.
+        engine::ui::Button* link = UiBuilder::addPageRow(m_SettingsBox, 810.0f, "link_device");
+        link->setScale(0.8f);
+        link->addClickEventListener([](engine::Ref* /*sender*/) {
+            playConfirm();
+            if (OnlineLink* online = OnlineLink::get()) {
+                online->showJoinCode();
+            }
+        });
+    }
 
     m_OkButton = UiBuilder::addPageButton(m_SettingsBox);
     m_OkButton->addClickEventListener([this](engine::Ref* sender) { ok(sender); });

@@ -314,10 +314,10 @@ int main(int argc, char** argv)
     std::unique_ptr<engine::OffscreenSurface> surface;
     std::unique_ptr<engine::SdlWindow> window;
     if (options.window) {
+        // The program's own window: as large as fits the screen, in the design proportions.
         engine::SdlWindow::Options windowOptions;
-        windowOptions.width = 640;
-        windowOptions.height = 1136;
         windowOptions.title = "bench_game";
+        windowOptions.vsync = false;
         window = engine::SdlWindow::open(windowOptions);
         if (!window) {
             std::fprintf(stderr, "bench_game: no window (%s); run under xvfb-run or without --window\n",
@@ -341,6 +341,9 @@ int main(int argc, char** argv)
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(640.0f, 1136.0f);
     director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+    // Every frame is drawn and its fill counted: this measures drawing.
+    director->setKeepUnchangedFrames(false);
+    renderer.setCountPixels(true);
     if (window) {
         window->updateViewMapping();
     }
@@ -441,8 +444,9 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     char title[160];
-    std::snprintf(title, sizeof(title), "stage %d, seed %u, %s, play seconds %.0f to %.0f", options.stage, options.seed,
-                  window ? "window" : "headless", options.skip, options.skip + options.seconds);
+    std::snprintf(title, sizeof(title), "stage %d, seed %u, %s %dx%d, play seconds %.0f to %.0f", options.stage,
+                  options.seed, window ? "window" : "headless", renderer.getSurfaceWidth(), renderer.getSurfaceHeight(),
+                  options.skip, options.skip + options.seconds);
     report(title, frames);
     std::printf("  peak resident memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     printMemory();

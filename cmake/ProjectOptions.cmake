@@ -9,7 +9,11 @@ target_compile_options(kestomar_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
   # clang's -Wconversion also takes in sign conversions, which GCC's leaves
   # out for C++: container indices from ints and enums are not faults here.
-  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>
+  # A replay must come to the same result on every build (docs/DETERMINISM.md):
+  # no fused multiply-adds where one compiler or target would fuse and
+  # another not, and IEEE arithmetic as written.
+  -ffp-contract=off -fno-fast-math)
 
 # lld links the big test programs several times faster than the default
 # linker; without it the default links as before. Emscripten has its own.

@@ -13,6 +13,7 @@
 #include "Util/ConstValue.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "engine/base/Trig.h"
 #include "engine/director/Director.h"
 #include "engine/label/LabelAtlas.h"
 #include "engine/render/Animation.h"
@@ -437,7 +438,8 @@ void Npc::sprayCoin()
     const float scale = getScaleY();
     for (engine::Sprite* coin : m_Coins) {
         const float radians = static_cast<float>(engine::random32() % 360) * 3.14159265f / 180.0f;
-        spray(coin, engine::Vec2(std::cos(radians) * scale * 150.0f, std::sin(radians) * scale * 50.0f));
+        spray(coin,
+              engine::Vec2(engine::cosRadians(radians) * scale * 150.0f, engine::sinRadians(radians) * scale * 50.0f));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Manager/AnimManager.h"
 
+#include <algorithm>
+
 #include "Data/CellReader.h"
 #include "Util/CsvParser.h"
 #include "engine/base/Log.h"
@@ -53,6 +55,8 @@ std::vector<int> AnimManager::getAnimSns() const
     for (const auto& [sn, frames] : m_Anims) {
         sns.push_back(sn);
     }
+    // The map's order differs between standard libraries; callers build in this order.
+    std::sort(sns.begin(), sns.end());
     return sns;
 }
 

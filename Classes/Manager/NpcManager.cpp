@@ -48,6 +48,12 @@ void NpcManager::setZOrderBehindRoad(int a, int b)
     m_BehindZMax = std::max(a, b);
 }
 
+void NpcManager::releaseNpcs()
+{
+    m_Npcs.clear();
+    m_Looks.clear();
+}
+
 void NpcManager::prepare(size_t count)
 {
     for (int animSn : AnimManager::getInstance()->getAnimSns()) {

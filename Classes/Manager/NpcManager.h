@@ -35,6 +35,9 @@ public:
     void setZOrderRange(int a, int b);
     void setZOrderBehindRoad(int a, int b);
 
+    // When the play layer goes: the opponents and the looks go too, and with
+    // them the pictures only they still held (the next stage start makes them again).
+    void releaseNpcs();
     // At stage start: every look built and `count` opponents made ahead, so
     // that spawning them during play only revives.
     void prepare(size_t count);

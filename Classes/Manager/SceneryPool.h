@@ -52,6 +52,9 @@ public:
         }
     }
     const engine::Vector<Object*>& getObjects() const { return m_Objects; }
+    // When the play layer goes: the objects go too, and with them the pictures
+    // only they still held (the next stage start makes them again).
+    void releaseObjects() { m_Objects.clear(); }
     // At stage start: `count` objects made ahead, so that play only revives them.
     void prepare(size_t count)
     {

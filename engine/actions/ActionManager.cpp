@@ -219,6 +219,7 @@ void ActionManager::update(float dt)
         }
         Action* action = entry->action.get();
         action->step(dt);
+        ++m_StepCount;
         if (!entry->retired && action->isDone()) {
             retireEntry(entry);
         }

@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -43,6 +44,8 @@ public:
     // Steps every action of the unpaused targets by dt seconds; finished
     // actions are stopped and dropped.
     void update(float dt);
+    // Steps taken by update() so far: unchanged over a frame, no action moved anything.
+    uint64_t getStepCount() const { return m_StepCount; }
 
 private:
     struct Entry;
@@ -63,6 +66,7 @@ private:
     bool m_Updating = false;
     bool m_Purging = false;
     bool m_HasRetired = false;
+    uint64_t m_StepCount = 0;
     // NOTE: a target stays paused with no actions too, until resumeTarget() or
     // removeAllActionsFromTarget(), which nodes call when they are cleaned up.
     std::vector<const Node*> m_PausedTargets;

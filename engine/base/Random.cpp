@@ -27,6 +27,14 @@ uint32_t random32()
     return static_cast<uint32_t>(s.generator());
 }
 
+uint32_t peekRandom32()
+{
+    RandomState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::mt19937 copy = s.generator;
+    return static_cast<uint32_t>(copy());
+}
+
 void setRandomSeed(uint32_t seed)
 {
     RandomState& s = state();

@@ -8,5 +8,8 @@ namespace engine {
 // unless a seed is set, so a run can be replayed with the same seed.
 uint32_t random32();
 void setRandomSeed(uint32_t seed);
+// The value random32() would give next, without taking it: it stands for
+// the seed and every draw since.
+uint32_t peekRandom32();
 
 } // namespace engine

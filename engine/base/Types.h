@@ -31,7 +31,9 @@ struct Vec2 {
     }
     constexpr bool operator==(const Vec2& o) const = default;
 
-    float length() const { return std::hypot(x, y); }
+    // Not std::hypot: its last bit differs between C libraries, and a swipe's
+    // length decides play.
+    float length() const { return std::sqrt(x * x + y * y); }
     float distance(const Vec2& o) const { return (*this - o).length(); }
 };
 

@@ -89,8 +89,12 @@ public:
     iterator begin() const { return m_Items.begin(); }
     iterator end() const { return m_Items.end(); }
 
-    // Reorders without touching reference counts.
-    template <typename Compare> void sort(Compare compare) { std::sort(m_Items.begin(), m_Items.end(), compare); }
+    // Reorders without touching reference counts. Stable: equal items keep
+    // their order on every standard library.
+    template <typename Compare> void sort(Compare compare)
+    {
+        std::stable_sort(m_Items.begin(), m_Items.end(), compare);
+    }
     std::vector<T>& raw() { return m_Items; }
     const std::vector<T>& raw() const { return m_Items; }
 

@@ -159,30 +159,44 @@ void Director::end()
 
 void Director::mainLoop(float dt)
 {
+    m_FrameDrawn = false;
     if (m_Ended) {
         AutoreleasePool::getInstance().drain();
         return;
     }
     m_Clock += dt;
+    if (m_InputTap != nullptr) {
+        m_InputTap->frameStarted(dt);
+    }
     if (!m_Animating) {
         m_Scheduler->runQueuedFunctions();
         AutoreleasePool::getInstance().drain();
         return;
     }
     m_Scheduler->runQueuedFunctions();
+    bool changed = m_RedrawRequested || m_InputSinceFrame || !m_KeepUnchangedFrames;
+    m_RedrawRequested = false;
+    m_InputSinceFrame = false;
     if (m_NextScene) {
         setNextScene();
+        changed = true;
     }
+    const uint64_t steps = m_ActionManager->getStepCount();
     if (m_Paused) {
         m_Scheduler->runQueuedFunctions();
     } else {
         m_Scheduler->update(dt);
     }
+    changed = changed || m_ActionManager->getStepCount() != steps;
     // A scene replaced during this frame's updates is drawn in this frame.
     if (m_NextScene) {
         setNextScene();
+        changed = true;
     }
-    drawScene();
+    m_FrameDrawn = false;
+    if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
+        m_FrameDrawn = m_FrameDrawer(*m_Renderer, *m_RunningScene, !changed);
+    }
     ++m_TotalFrames;
     AutoreleasePool::getInstance().drain();
 }
@@ -236,12 +250,13 @@ void Director::setRenderer(Renderer* renderer, FrameDrawer drawer)
 {
     m_Renderer = renderer;
     m_FrameDrawer = drawer;
+    m_RedrawRequested = true;
 }
 
 void Director::drawScene()
 {
     if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
-        m_FrameDrawer(*m_Renderer, *m_RunningScene);
+        m_FrameDrawer(*m_Renderer, *m_RunningScene, false);
     }
 }
 
@@ -257,6 +272,7 @@ Touch* Director::findTouch(int id) const
 
 void Director::handleTouchBegan(int id, const Vec2& location)
 {
+    m_InputSinceFrame = true;
     if (!m_RunningScene || m_Ended || isInTransition() || findTouch(id) != nullptr) {
         return;
     }
@@ -275,16 +291,23 @@ void Director::handleTouchBegan(int id, const Vec2& location)
         touch = Touch::create(id, location);
         m_Touches.pushBack(touch);
     }
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(InputTap::TouchPhase::Began, id, location);
+    }
     m_EventDispatcher->dispatchTouchBegan(touch, m_RunningScene.get());
 }
 
 void Director::handleTouchMoved(int id, const Vec2& location)
 {
+    m_InputSinceFrame = true;
     Touch* touch = findTouch(id);
     if (touch == nullptr || isInTransition()) {
         return;
     }
     touch->moveTo(location);
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(InputTap::TouchPhase::Moved, id, location);
+    }
     m_EventDispatcher->dispatchTouchMoved(touch);
 }
 
@@ -300,6 +323,7 @@ void Director::handleTouchCancelled(int id, const Vec2& location)
 
 void Director::endTouch(int id, const Vec2& location, bool cancelled)
 {
+    m_InputSinceFrame = true;
     Touch* touch = findTouch(id);
     if (touch == nullptr) {
         return;
@@ -308,7 +332,12 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
     m_Touches.eraseObject(touch);
     touch->moveTo(location);
     // A touch that ends while scenes change reacts nowhere.
-    if (cancelled || isInTransition()) {
+    const bool dropped = cancelled || isInTransition();
+    if (m_InputTap != nullptr) {
+        m_InputTap->touchDelivered(dropped ? InputTap::TouchPhase::Cancelled : InputTap::TouchPhase::Ended, id,
+                                   location);
+    }
+    if (dropped) {
         m_EventDispatcher->dispatchTouchCancelled(touch);
     } else {
         m_EventDispatcher->dispatchTouchEnded(touch);
@@ -320,14 +349,22 @@ void Director::endTouch(int id, const Vec2& location, bool cancelled)
 
 void Director::handleKeyPressed(KeyCode key)
 {
+    m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
+        if (m_InputTap != nullptr) {
+            m_InputTap->keyDelivered(key, false);
+        }
         m_EventDispatcher->dispatchKeyPressed(key, m_RunningScene.get());
     }
 }
 
 void Director::handleKeyReleased(KeyCode key)
 {
+    m_InputSinceFrame = true;
     if (m_RunningScene && !m_Ended && !isInTransition()) {
+        if (m_InputTap != nullptr) {
+            m_InputTap->keyDelivered(key, true);
+        }
         m_EventDispatcher->dispatchKeyReleased(key, m_RunningScene.get());
     }
 }

@@ -21,6 +21,18 @@ enum class KeyCode : int;
 
 enum class ResolutionPolicy { ShowAll };
 
+// Sees each frame's step and the input the director delivers, as it
+// delivers it: what a recorder needs to play a run again. Called on the
+// main thread; input dropped during a transition is not seen.
+class InputTap {
+public:
+    enum class TouchPhase : uint8_t { Began = 0, Moved = 1, Ended = 2, Cancelled = 3 };
+    virtual ~InputTap() = default;
+    virtual void frameStarted(float dt) = 0;
+    virtual void touchDelivered(TouchPhase phase, int id, const Vec2& location) = 0;
+    virtual void keyDelivered(KeyCode key, bool released) = 0;
+};
+
 // Runs the game: the scene stack, the frame step, the clock and input.
 //
 // The clock is virtual: whoever drives the Director (the desktop host, or a
@@ -81,6 +93,9 @@ public:
     void handleTouchCancelled(int id, const Vec2& location);
     void handleKeyPressed(KeyCode key);
     void handleKeyReleased(KeyCode key);
+    // One tap at a time; null stops it. The tap must outlive its registration.
+    void setInputTap(InputTap* tap) { m_InputTap = tap; }
+    InputTap* getInputTap() const { return m_InputTap; }
 
     // --- Services ---
     Scheduler* getScheduler() const { return m_Scheduler.get(); }
@@ -88,13 +103,24 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_EventDispatcher.get(); }
     // Draws one frame of a scene into a renderer (begin frame, visit, end
     // frame); supplied by the render module so the director needs no GL.
-    using FrameDrawer = void (*)(Renderer& renderer, Scene& scene);
+    // `mayKeep`: nothing the director sees changed the picture (no action
+    // stepped, no input, no scene change), so the drawer may leave the last
+    // picture on the surface if the scene would draw the same; it returns
+    // whether it drew.
+    using FrameDrawer = bool (*)(Renderer& renderer, Scene& scene, bool mayKeep);
     // A null renderer draws nothing (headless tests without a surface).
     void setRenderer(Renderer* renderer, FrameDrawer drawer);
     Renderer* getRenderer() const { return m_Renderer; }
     FrameDrawer getFrameDrawer() const { return m_FrameDrawer; }
     // Draws the running scene into the renderer now, outside the frame loop.
     void drawScene();
+    // Whether the last mainLoop() drew a new picture; when it did not, the
+    // surface holds the last one and the host need not present it again.
+    bool isFrameDrawn() const { return m_FrameDrawn; }
+    // The next frame is drawn whatever it holds (the surface was lost or resized).
+    void requestRedraw() { m_RedrawRequested = true; }
+    // Off: every frame is drawn, as a benchmark of drawing wants.
+    void setKeepUnchangedFrames(bool keep) { m_KeepUnchangedFrames = keep; }
 
     ~Director();
 
@@ -113,6 +139,7 @@ private:
     std::unique_ptr<EventDispatcher> m_EventDispatcher;
     Renderer* m_Renderer = nullptr;
     FrameDrawer m_FrameDrawer = nullptr;
+    InputTap* m_InputTap = nullptr;
 
     RefPtr<Scene> m_RunningScene;
     RefPtr<Scene> m_NextScene;
@@ -132,6 +159,10 @@ private:
     bool m_Ended = false;
     // Set when the next scene was already entered by a finishing transition.
     bool m_NextSceneEntered = false;
+    bool m_FrameDrawn = false;
+    bool m_RedrawRequested = true;
+    bool m_KeepUnchangedFrames = true;
+    bool m_InputSinceFrame = false;
 };
 
 } // namespace engine

@@ -365,6 +365,10 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         updateViewMapping();
+        Director::getInstance()->requestRedraw();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Director::getInstance()->requestRedraw();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -439,7 +443,8 @@ void SdlWindow::run()
         if (director->isEnded()) {
             break;
         }
-        if (director->isAnimating()) {
+        // A frame that drew nothing new leaves the last picture up, unpresented.
+        if (director->isAnimating() && director->isFrameDrawn()) {
             swapBuffers();
         }
 
@@ -448,15 +453,24 @@ void SdlWindow::run()
         const double now = seconds(origin, SDL_GetPerformanceCounter());
         nextFrame = std::max(nextFrame + interval, now);
         // The wait listens for events, so a close in a slow background frame is seen at once.
+        // Its last 2 ms yield rather than sleep, to start a drawn frame on time;
+        // after a frame left undrawn the next may start a millisecond late,
+        // and a screen at rest then costs next to nothing.
+        const double spin = director->isFrameDrawn() ? 0.002 : 0.0;
         while (!m_QuitRequested) {
             const double wait = nextFrame - seconds(origin, SDL_GetPerformanceCounter());
             if (wait <= 0.0) {
                 break;
             }
             SDL_Event event;
-            if (wait > 0.002 && SDL_WaitEventTimeout(&event, static_cast<int>((wait - 0.001) * 1000.0)) != 0) {
-                handleEvent(event);
-            } else if (wait <= 0.002) {
+            if (wait > spin) {
+                const int ms = std::max(1, static_cast<int>((wait - spin / 2.0) * 1000.0));
+                if (SDL_WaitEventTimeout(&event, ms) != 0) {
+                    handleEvent(event);
+                } else if (spin == 0.0) {
+                    break;
+                }
+            } else {
                 SDL_Delay(0);
             }
         }

@@ -5,6 +5,7 @@
 #include "engine/base/ViewMapping.h"
 #include "engine/render/GLCheck.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StencilLayer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 
@@ -25,11 +26,6 @@ static_assert(sizeof(QuadVertices) == 4 * sizeof(Vertex));
 namespace {
 
 constexpr int MaxStencilDepth = 8;
-
-// A batch goes to GL in draws of at most this many quads: Mesa's software
-// vertex pipeline cuts longer draws into runs of 1023 indices, which splits a
-// quad in two and keeps llvmpipe from seeing rectangles (its 2D fast path).
-constexpr size_t QuadsPerDraw = 170;
 
 // Colours arrive straight and are premultiplied here, so callers never think about it.
 const char* const VertexShader = R"(
@@ -109,15 +105,22 @@ void main()
 }
 )";
 
-// Draws the stencil layer back onto the surface, one texel per pixel.
-const char* const CopyVertexShader = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-varying mediump vec2 v_texCoord;
+// Puts the pixels kept from under an inverted clip's stencil back where the
+// stencil shows, as the stencil test would have kept them.
+const char* const RestoreFragmentShader = R"(
+uniform sampler2D u_texture;
+uniform sampler2D u_saved;
+uniform vec4 u_savedRect;
+uniform float u_threshold;
+varying vec4 v_color;
+varying vec2 v_texCoord;
 void main()
 {
-    gl_Position = vec4(a_position, 0.0, 1.0);
-    v_texCoord = a_texCoord;
+    vec4 color = texture2D(u_texture, v_texCoord) * v_color;
+    if (color.a <= u_threshold) {
+        discard;
+    }
+    gl_FragColor = texture2D(u_saved, (gl_FragCoord.xy - u_savedRect.xy) * u_savedRect.zw);
 }
 )";
 
@@ -127,6 +130,8 @@ struct Program {
     GLint offset = -1;
     GLint texture = -1;
     GLint threshold = -1;
+    GLint saved = -1;
+    GLint savedRect = -1;
 
     bool build(const char* vertex, const char* fragment)
     {
@@ -137,6 +142,8 @@ struct Program {
         offset = shader.uniformLocation("u_offset");
         texture = shader.uniformLocation("u_texture");
         threshold = shader.uniformLocation("u_threshold");
+        saved = shader.uniformLocation("u_saved");
+        savedRect = shader.uniformLocation("u_savedRect");
         return true;
     }
 };
@@ -180,18 +187,69 @@ PixelRect toPixels(const Rect& rect)
             roundToPixel(rect.size.height)};
 }
 
+// The frame digest: what a frame hands to GL, folded a word at a time.
+uint64_t mixWord(uint64_t digest, uint64_t word)
+{
+    digest ^= word;
+    digest *= 0x9e3779b97f4a7c15ull;
+    return digest ^ (digest >> 31);
+}
+
+uint64_t mixBytes(uint64_t digest, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        digest = mixWord(digest, word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, size - i);
+    return mixWord(digest, tail ^ size);
+}
+
+uint64_t mixFloat(uint64_t digest, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return mixWord(digest, bits);
+}
+
+enum class Op : uint64_t { BeginStencil = 1, ClippedContent, EndStencil, PushScissor, PopScissor };
+
+// An outermost inverted clip on a surface without a stencil buffer: the
+// stencil's quads are kept instead of drawn, the pixels under them copied
+// aside before the content, and put back through them after it. The copy
+// covers only the stencil's bounds (the HUD count under the game-over
+// overlay), where the layer would copy the whole surface twice.
+struct CutOut {
+    bool active = false;
+    bool capturing = false;
+    float alphaThreshold = 1.0f;
+    std::vector<QuadVertices> quads;
+    std::vector<DrawCommand> commands;
+    PixelRect rect;
+    GLuint saved = 0;
+    int savedWidth = 0;
+    int savedHeight = 0;
+};
+
 } // namespace
 
 struct Renderer::Impl {
     Program normal;
     Program plain;
     Program alphaTest;
+    Program restore;
+    CutOut cutOut;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
     size_t indexSize = 2;
     size_t capacity = 0;
     RefPtr<Texture> white;
+    DriverProfile profile;
 
     std::vector<QuadVertices> quads;
     size_t quadCount = 0;
@@ -206,22 +264,9 @@ struct Renderer::Impl {
     bool boundNearest = false;
     BlendFunc blend;
 
-    // A surface without a stencil buffer draws much faster on Mesa's software
-    // rasteriser (its 2D path wants no depth or stencil). A stencil clip there
-    // draws into a layer of the surface's size that has one: the picture so
-    // far is copied in, and the layer copied back when the outermost clip
-    // ends. Everything outside clips stays on the surface, so it comes out
-    // exactly alike in frames with and without clips (the layer, a texture,
-    // is stored the other way up, which rounds filtered pictures differently).
-    Program copy;
+    StencilLayer layer;
     GLint target = 0;
     bool targetHasStencil = true;
-    GLuint layerFramebuffer = 0;
-    GLuint layerTexture = 0;
-    GLuint layerStencil = 0;
-    int layerWidth = 0;
-    int layerHeight = 0;
-    bool inLayer = false;
 
     void use(const Program& program)
     {
@@ -249,134 +294,97 @@ struct Renderer::Impl {
         boundNearest = nearest;
     }
 
-    // Quads [first, first + count) of the buffer, in draws llvmpipe keeps whole.
+    // Quads [first, first + count) of the buffer, in draws of the driver's size.
     void drawElements(size_t first, size_t count)
     {
-        for (size_t done = 0; done < count; done += QuadsPerDraw) {
-            const size_t n = std::min(QuadsPerDraw, count - done);
+        const size_t perDraw = profile.quadsPerDraw > 0 ? profile.quadsPerDraw : count;
+        for (size_t done = 0; done < count; done += perDraw) {
+            const size_t n = std::min(perDraw, count - done);
             const auto offset = static_cast<uintptr_t>((first + done) * 6 * indexSize);
             GL_CHECK(glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), indexType,
                                     reinterpret_cast<const void*>(offset)));
         }
     }
 
-    void releaseLayer()
+    // Moves the batch into the cut-out's stencil.
+    void keepCutOutQuads()
     {
-        if (layerFramebuffer) {
-            glDeleteFramebuffers(1, &layerFramebuffer);
+        const size_t base = cutOut.quads.size();
+        cutOut.quads.insert(cutOut.quads.end(), quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(quadCount));
+        for (DrawCommand command : commands) {
+            command.first += base;
+            cutOut.commands.push_back(command);
         }
-        if (layerStencil) {
-            glDeleteRenderbuffers(1, &layerStencil);
-        }
-        if (layerTexture) {
-            glDeleteTextures(1, &layerTexture);
-        }
-        layerFramebuffer = layerStencil = layerTexture = 0;
-        layerWidth = layerHeight = 0;
     }
 
-    // Needs the target bound: the layer takes its colour layout.
-    bool makeLayer(int width, int height)
+    // Copies the pixels of `rect` (surface pixels) aside, into a texture that
+    // grows as needed and is kept.
+    void saveCutOutPixels(const PixelRect& rect)
     {
-        if (layerFramebuffer && layerWidth == width && layerHeight == height) {
-            return true;
-        }
-        releaseLayer();
-        GLint alphaBits = 0;
-        GL_CHECK(glGetIntegerv(GL_ALPHA_BITS, &alphaBits));
-        std::vector<GLenum> formats;
-        if (alphaBits == 0) {
-            formats.push_back(GL_RGB);
-        } else {
-            // BGRA like Mesa's surfaces, so the copies in and out are plain copies.
-            if (gl::hasExtension("GL_EXT_texture_format_BGRA8888")) {
-                formats.push_back(GL_BGRA_EXT);
+        if (!cutOut.saved || rect.width > cutOut.savedWidth || rect.height > cutOut.savedHeight) {
+            cutOut.savedWidth = std::max(rect.width, cutOut.savedWidth);
+            cutOut.savedHeight = std::max(rect.height, cutOut.savedHeight);
+            GLint alphaBits = 0;
+            GL_CHECK(glGetIntegerv(GL_ALPHA_BITS, &alphaBits));
+            GLenum format = GL_RGB;
+            if (alphaBits != 0) {
+                format = gl::hasExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA;
             }
-            formats.push_back(GL_RGBA);
-        }
-        GL_CHECK(glGenRenderbuffers(1, &layerStencil));
-        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, layerStencil));
-        GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height));
-        GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, 0));
-        GL_CHECK(glGenFramebuffers(1, &layerFramebuffer));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
-        GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, layerStencil));
-        GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
-        for (GLenum format : formats) {
-            if (!layerTexture) {
-                GL_CHECK(glGenTextures(1, &layerTexture));
+            if (!cutOut.saved) {
+                GL_CHECK(glGenTextures(1, &cutOut.saved));
             }
-            GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
-            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                                  GL_UNSIGNED_BYTE, nullptr));
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
+            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), cutOut.savedWidth, cutOut.savedHeight,
+                                  0, format, GL_UNSIGNED_BYTE, nullptr));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-            GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture, 0));
-            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            if (status == GL_FRAMEBUFFER_COMPLETE) {
+        } else {
+            GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
+        }
+        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height));
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
+    }
+
+    // Draws the kept stencil quads with the saved pixels, unblended.
+    void restoreCutOutPixels()
+    {
+        const size_t count = std::min(cutOut.quads.size(), capacity);
+        if (count < cutOut.quads.size()) {
+            logAt(LogLevel::Error, "Renderer: an inverted clip's stencil of %zu quads is cut to %zu",
+                  cutOut.quads.size(), capacity);
+        }
+        use(restore);
+        const float threshold = cutOut.alphaThreshold < 1.0f ? cutOut.alphaThreshold : -1.0f;
+        GL_CHECK(glUniform1f(restore.threshold, threshold));
+        GL_CHECK(glUniform4f(restore.savedRect, static_cast<float>(cutOut.rect.x), static_cast<float>(cutOut.rect.y),
+                             1.0f / static_cast<float>(cutOut.savedWidth),
+                             1.0f / static_cast<float>(cutOut.savedHeight)));
+        GL_CHECK(glActiveTexture(GL_TEXTURE1));
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
+        GL_CHECK(glActiveTexture(GL_TEXTURE0));
+        GL_CHECK(glDisable(GL_BLEND));
+        GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertices)),
+                              cutOut.quads.data(), GL_STREAM_DRAW));
+        for (const DrawCommand& command : cutOut.commands) {
+            if (command.first >= count) {
                 break;
             }
+            const GLuint name = command.texture->getName();
+            if (name != boundTexture) {
+                bindTexture(name);
+            }
+            drawElements(command.first, std::min(command.count, count - command.first));
         }
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            logAt(LogLevel::Error, "Renderer: no stencil layer [%d x %d] (status 0x%x), clipped content is drawn whole",
-                  width, height, status);
-            releaseLayer();
-            return false;
-        }
-        layerWidth = width;
-        layerHeight = height;
-        return true;
-    }
-
-    // From here on draws go to the layer, which starts as a copy of the target.
-    bool enterLayer(int width, int height)
-    {
-        if (inLayer) {
-            return true;
-        }
-        if (!makeLayer(width, height)) {
-            return false;
-        }
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, layerTexture));
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height));
-        GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer));
-        inLayer = true;
-        return true;
-    }
-
-    // Copies the layer onto the target and draws there again. Leaves blending,
-    // scissor and stencil tests off and the viewport on the whole surface.
-    void drawLayerOnTarget()
-    {
-        if (!inLayer) {
-            return;
-        }
-        inLayer = false;
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target)));
-        GL_CHECK(glDisable(GL_BLEND));
-        GL_CHECK(glDisable(GL_SCISSOR_TEST));
-        GL_CHECK(glDisable(GL_STENCIL_TEST));
-        GL_CHECK(glViewport(0, 0, layerWidth, layerHeight));
-        use(copy);
-        bindTexture(layerTexture);
-        QuadVertices& q = quads[0];
-        const Color4B opaque{255, 255, 255, 255};
-        q.bl = {{-1.0f, -1.0f}, opaque, 0.0f, 0.0f};
-        q.br = {{1.0f, -1.0f}, opaque, 1.0f, 0.0f};
-        q.tl = {{-1.0f, 1.0f}, opaque, 0.0f, 1.0f};
-        q.tr = {{1.0f, 1.0f}, opaque, 1.0f, 1.0f};
-        GL_CHECK(glBufferData(GL_ARRAY_BUFFER, sizeof(QuadVertices), quads.data(), GL_STREAM_DRAW));
-        GL_CHECK(glDrawElements(GL_TRIANGLES, 6, indexType, nullptr));
+        GL_CHECK(glEnable(GL_BLEND));
     }
 
     ~Impl()
     {
-        releaseLayer();
+        if (cutOut.saved) {
+            glDeleteTextures(1, &cutOut.saved);
+        }
         if (vertexBuffer) {
             glDeleteBuffers(1, &vertexBuffer);
         }
@@ -436,37 +444,38 @@ bool Renderer::init()
         return true;
     }
     Impl& impl = *m_Impl;
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    impl.profile = DriverProfile::forRenderer(rendererName != nullptr ? rendererName : "");
     if (!impl.normal.build(VertexShader, FragmentShader) || !impl.plain.build(PlainVertexShader, PlainFragmentShader) ||
-        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) ||
-        !impl.copy.build(CopyVertexShader, PlainFragmentShader)) {
+        !impl.alphaTest.build(VertexShader, AlphaTestFragmentShader) || !impl.layer.init() ||
+        !impl.restore.build(VertexShader, RestoreFragmentShader)) {
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
-    const bool wideIndices = gl::hasExtension("GL_OES_element_index_uint");
-    impl.indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    impl.indexSize = wideIndices ? 4 : 2;
-    // Short indices reach 65536 vertices; wide ones allow one draw for a whole bunnymark.
-    impl.capacity = wideIndices ? 65536 : 16384;
+    // 16384 quads a batch: far more than a screen of the game draws (about
+    // 300), and short indices reach them all. The buffer is resident for the
+    // program's life: four times this cost 5 MiB more for nothing.
+    impl.indexType = GL_UNSIGNED_SHORT;
+    impl.indexSize = 2;
+    impl.capacity = 16384;
     impl.quads.resize(impl.capacity);
     impl.commands.reserve(256);
 
-    std::vector<uint8_t> indices(impl.capacity * 6 * impl.indexSize);
+    std::vector<uint16_t> indices(impl.capacity * 6);
     for (size_t i = 0; i < impl.capacity; ++i) {
-        const uint32_t base = static_cast<uint32_t>(i * 4);
-        const uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
-        for (size_t k = 0; k < 6; ++k) {
-            if (wideIndices) {
-                std::memcpy(&indices[(i * 6 + k) * 4], &quad[k], 4);
-            } else {
-                const uint16_t shortIndex = static_cast<uint16_t>(quad[k]);
-                std::memcpy(&indices[(i * 6 + k) * 2], &shortIndex, 2);
-            }
-        }
+        const auto base = static_cast<uint16_t>(i * 4);
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 3)};
+        std::memcpy(&indices[i * 6], quad, sizeof(quad));
     }
     GL_CHECK(glGenBuffers(1, &impl.indexBuffer));
     GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.indexBuffer));
-    GL_CHECK(
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW));
+    GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                          indices.data(), GL_STATIC_DRAW));
     GL_CHECK(glGenBuffers(1, &impl.vertexBuffer));
 
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -476,15 +485,17 @@ bool Renderer::init()
     }
     // One texel looks the same however it is sampled; nearest is the cheaper way.
     impl.white->setAliasTexParameters();
-    // llvmpipe chooses its 2D path when a frame's first clear starts it, from
-    // state that a fresh context has only after its first draw. One draw that
-    // covers nothing makes the first frame take the same path as the rest,
-    // so it comes out exactly like them.
-    GL_CHECK(glUseProgram(impl.plain.shader.getName()));
-    GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
-    GL_CHECK(glUseProgram(impl.copy.shader.getName()));
-    GL_CHECK(glUniform1i(impl.copy.texture, 0));
+    // One draw that covers nothing makes the first frame take the same path
+    // as the rest, so it comes out exactly like them.
+    if (impl.profile.primingDraw) {
+        GL_CHECK(glUseProgram(impl.plain.shader.getName()));
+        GL_CHECK(glDrawArrays(GL_TRIANGLES, 0, 3));
+    }
+    GL_CHECK(glUseProgram(impl.restore.shader.getName()));
+    GL_CHECK(glUniform1i(impl.restore.saved, 1));
     GL_CHECK(glUseProgram(0));
+    impl.cutOut.quads.reserve(64);
+    impl.cutOut.commands.reserve(8);
     m_Initialized = true;
     if (m_SurfaceWidth == 0) {
         GLint viewport[4] = {};
@@ -510,9 +521,67 @@ void Renderer::setViewMapping(const ViewMapping& view)
     m_Viewport = view.viewport;
 }
 
+DesignToPixels Renderer::designToPixels() const
+{
+    const PixelRect view = toPixels(m_Viewport);
+    return {m_DesignSize.width > 0.0f ? static_cast<float>(view.width) / m_DesignSize.width : 0.0f,
+            m_DesignSize.height > 0.0f ? static_cast<float>(view.height) / m_DesignSize.height : 0.0f,
+            static_cast<float>(view.x), static_cast<float>(view.y)};
+}
+
+void Renderer::setDriverProfile(const DriverProfile& profile)
+{
+    m_Impl->profile = profile;
+}
+
+const DriverProfile& Renderer::getDriverProfile() const
+{
+    return m_Impl->profile;
+}
+
 const Texture* Renderer::getWhiteTexture() const
 {
     return m_Impl->white.get();
+}
+
+void Renderer::resetFrameState(const Color4F& clear)
+{
+    Impl& impl = *m_Impl;
+    impl.quadCount = 0;
+    impl.commands.clear();
+    impl.clips.clear();
+    impl.writingStencil = false;
+    impl.scissors.clear();
+    impl.cutOut.active = false;
+    impl.cutOut.capturing = false;
+    uint64_t digest = mixWord(0x6a09e667f3bcc908ull, Texture::getChangeCount());
+    digest = mixWord(digest, static_cast<uint64_t>(m_SurfaceWidth) << 32 | static_cast<uint32_t>(m_SurfaceHeight));
+    for (float value : {m_DesignSize.width, m_DesignSize.height, m_Viewport.origin.x, m_Viewport.origin.y,
+                        m_Viewport.size.width, m_Viewport.size.height, clear.r, clear.g, clear.b, clear.a}) {
+        digest = mixFloat(digest, value);
+    }
+    m_Digest = digest;
+}
+
+void Renderer::beginWalk(const Color4F& clear)
+{
+    if (!m_Initialized) {
+        return;
+    }
+    resetFrameState(clear);
+    m_Walking = true;
+}
+
+bool Renderer::endWalk()
+{
+    if (!m_Walking) {
+        return false;
+    }
+    flush();
+    m_Walking = false;
+    const bool same = m_HasLastDrawn && m_Digest == m_LastDrawn;
+    resetFrameState();
+    return same;
 }
 
 void Renderer::beginFrame(const Color4F& clear)
@@ -521,22 +590,17 @@ void Renderer::beginFrame(const Color4F& clear)
     if (!m_Initialized) {
         return;
     }
+    m_Walking = false;
     m_DrawCalls = 0;
     m_QuadsDrawn = 0;
     m_StencilClips = 0;
     m_ScissorClips = 0;
+    m_LayerCopies = 0;
     m_PixelsCovered = 0.0;
-    impl.quadCount = 0;
-    impl.commands.clear();
-    impl.clips.clear();
-    impl.writingStencil = false;
-    impl.scissors.clear();
+    resetFrameState(clear);
 
-    if (impl.inLayer) {
-        // The last frame never ended; its layer is dropped.
-        impl.inLayer = false;
-        GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(impl.target)));
-    }
+    // The last frame may never have ended; its layer is dropped.
+    impl.layer.abandon();
     GL_CHECK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &impl.target));
     GLint stencilBits = 0;
     GL_CHECK(glGetIntegerv(GL_STENCIL_BITS, &stencilBits));
@@ -571,13 +635,13 @@ void Renderer::beginFrame(const Color4F& clear)
 
     const float scaleX = m_DesignSize.width > 0.0f ? 2.0f / m_DesignSize.width : 0.0f;
     const float scaleY = m_DesignSize.height > 0.0f ? 2.0f / m_DesignSize.height : 0.0f;
-    for (Program* program : {&impl.normal, &impl.plain, &impl.alphaTest}) {
+    for (Program* program : {&impl.normal, &impl.plain, &impl.alphaTest, &impl.restore}) {
         GL_CHECK(glUseProgram(program->shader.getName()));
         GL_CHECK(glUniform2f(program->scale, scaleX, scaleY));
         GL_CHECK(glUniform2f(program->offset, -1.0f, -1.0f));
         GL_CHECK(glUniform1i(program->texture, 0));
     }
-    impl.usedProgram = &impl.alphaTest;
+    impl.usedProgram = &impl.restore; // the last one set up above
     impl.boundTexture = 0;
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
     impl.blend = BlendFunc::AlphaPremultiplied;
@@ -602,12 +666,16 @@ void Renderer::beginFrame(const Color4F& clear)
 void Renderer::leaveLayer()
 {
     Impl& impl = *m_Impl;
-    if (!impl.inLayer) {
+    if (!impl.layer.isEntered()) {
         return;
     }
     // The copy is not a batch (the counters describe the scene), but it is fill.
-    m_PixelsCovered += static_cast<double>(impl.layerWidth) * impl.layerHeight;
-    impl.drawLayerOnTarget();
+    if (m_CountPixels) {
+        m_PixelsCovered += static_cast<double>(impl.layer.getWidth()) * impl.layer.getHeight();
+    }
+    impl.layer.drawOnTarget();
+    impl.usedProgram = nullptr;
+    impl.boundTexture = 0;
     GL_CHECK(glEnable(GL_BLEND));
     const PixelRect view = toPixels(m_Viewport);
     GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
@@ -618,19 +686,34 @@ void Renderer::leaveLayer()
 
 void Renderer::endFrame()
 {
+    if (m_Walking) {
+        (void)endWalk();
+        return;
+    }
     flush();
     leaveLayer();
-    if (!m_Impl->clips.empty() || !m_Impl->scissors.empty()) {
+    if (!m_Impl->clips.empty() || !m_Impl->scissors.empty() || m_Impl->cutOut.active) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
-              m_Impl->clips.size(), m_Impl->scissors.size());
+              m_Impl->clips.size() + (m_Impl->cutOut.active ? 1 : 0), m_Impl->scissors.size());
     }
+    m_LastDrawn = m_Digest;
+    m_HasLastDrawn = m_Initialized;
 }
 
-void Renderer::drawSceneFrame(Renderer& renderer, Scene& scene)
+bool Renderer::drawSceneFrame(Renderer& renderer, Scene& scene, bool mayKeep)
 {
+    if (mayKeep && renderer.isInitialized()) {
+        renderer.beginWalk();
+        scene.visit(renderer, AffineTransform::identity());
+        if (renderer.endWalk()) {
+            ++renderer.m_FramesKept;
+            return false;
+        }
+    }
     renderer.beginFrame();
     scene.visit(renderer, AffineTransform::identity());
     renderer.endFrame();
+    return true;
 }
 
 QuadVertices* Renderer::allocateQuads(const Texture* texture, size_t count, const BlendFunc& blend)
@@ -703,7 +786,7 @@ namespace {
 
 // The quad's area in pixels inside `clip`: exact for rectangles, scaled
 // by the part of the bounding box inside for the rest.
-double coveredPixels(const QuadVertices& q, float sx, float sy, const Rect& clip)
+double coveredPixels(const QuadVertices& q, const DesignToPixels& grid, const Rect& clip)
 {
     const Vec2 p[4] = {q.bl.position, q.br.position, q.tr.position, q.tl.position};
     double twiceArea = 0.0;
@@ -718,11 +801,16 @@ double coveredPixels(const QuadVertices& q, float sx, float sy, const Rect& clip
     if (box <= 0.0) {
         return 0.0;
     }
-    const double cw = std::min(x1 * sx, clip.getMaxX()) - std::max(x0 * sx, clip.getMinX());
-    const double ch = std::min(y1 * sy, clip.getMaxY()) - std::max(y0 * sy, clip.getMinY());
+    const float sx = grid.scaleX;
+    const float sy = grid.scaleY;
+    const double cw =
+        std::min(x1 * sx + grid.originX, clip.getMaxX()) - std::max(x0 * sx + grid.originX, clip.getMinX());
+    const double ch =
+        std::min(y1 * sy + grid.originY, clip.getMaxY()) - std::max(y0 * sy + grid.originY, clip.getMinY());
     if (cw <= 0.0 || ch <= 0.0) {
         return 0.0;
     }
+    // The quad's share of its box, times the box's pixels inside the clip.
     return std::fabs(twiceArea) * 0.5 * (cw * ch) / box;
 }
 
@@ -741,14 +829,6 @@ bool allOpaqueWhite(const QuadVertices* quads, size_t count)
     return true;
 }
 
-// Design units to surface pixels: pixel = design * scale + origin.
-struct PixelGrid {
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float originX = 0.0f;
-    float originY = 0.0f;
-};
-
 // Well inside llvmpipe's 1/256 pixel snapping and its 8-bit filter weights.
 constexpr float ExactTolerance = 1.0f / 1024.0f;
 
@@ -764,7 +844,7 @@ bool sameLength(float a, float b)
 
 // Whether the quad is an unrotated rectangle on whole pixels whose texels
 // map one to one onto them (mirrored is fine).
-bool isTexelExact(const QuadVertices& q, const Texture& texture, const PixelGrid& grid)
+bool isTexelExact(const QuadVertices& q, const Texture& texture, const DesignToPixels& grid)
 {
     if (q.bl.position.y != q.br.position.y || q.tl.position.y != q.tr.position.y ||
         q.bl.position.x != q.tl.position.x || q.br.position.x != q.tr.position.x || q.bl.u != q.tl.u ||
@@ -789,19 +869,32 @@ void Renderer::flush()
         impl.commands.clear();
         return;
     }
+    m_Digest = mixBytes(m_Digest, impl.quads.data(), impl.quadCount * sizeof(QuadVertices));
+    for (const DrawCommand& command : impl.commands) {
+        m_Digest = mixWord(m_Digest, command.texture->getName());
+        m_Digest = mixWord(m_Digest, static_cast<uint64_t>(command.blend.src) << 32 | command.blend.dst);
+        m_Digest = mixWord(m_Digest, command.count);
+    }
+    if (m_Walking || impl.cutOut.capturing) {
+        if (impl.cutOut.capturing && !m_Walking) {
+            impl.keepCutOutQuads();
+        }
+        impl.quadCount = 0;
+        impl.commands.clear();
+        return;
+    }
     GL_CHECK(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.quadCount * sizeof(QuadVertices)),
                           impl.quads.data(), GL_STREAM_DRAW));
-    {
-        const float sx = m_DesignSize.width > 0.0f ? m_Viewport.size.width / m_DesignSize.width : 0.0f;
-        const float sy = m_DesignSize.height > 0.0f ? m_Viewport.size.height / m_DesignSize.height : 0.0f;
-        Rect clip(0.0f, 0.0f, m_Viewport.size.width, m_Viewport.size.height);
+    const DesignToPixels grid = designToPixels();
+    if (m_CountPixels) {
+        Rect clip(grid.originX, grid.originY, m_DesignSize.width * grid.scaleX, m_DesignSize.height * grid.scaleY);
         if (!impl.scissors.empty()) {
             const PixelRect& r = impl.scissors.back();
-            clip = Rect(static_cast<float>(r.x) - m_Viewport.origin.x, static_cast<float>(r.y) - m_Viewport.origin.y,
-                        static_cast<float>(r.width), static_cast<float>(r.height));
+            clip = Rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                        static_cast<float>(r.height));
         }
         for (size_t i = 0; i < impl.quadCount; ++i) {
-            m_PixelsCovered += coveredPixels(impl.quads[i], sx, sy, clip);
+            m_PixelsCovered += coveredPixels(impl.quads[i], grid, clip);
         }
     }
     const bool alphaTest = impl.writingStencil && impl.clips.back().alphaThreshold < 1.0f;
@@ -809,10 +902,6 @@ void Renderer::flush()
         impl.use(impl.alphaTest);
         GL_CHECK(glUniform1f(impl.alphaTest.threshold, impl.clips.back().alphaThreshold));
     }
-    const PixelRect view = toPixels(m_Viewport);
-    const PixelGrid grid{m_DesignSize.width > 0.0f ? static_cast<float>(view.width) / m_DesignSize.width : 0.0f,
-                         m_DesignSize.height > 0.0f ? static_cast<float>(view.height) / m_DesignSize.height : 0.0f,
-                         static_cast<float>(view.x), static_cast<float>(view.y)};
     for (const DrawCommand& command : impl.commands) {
         if (!alphaTest) {
             impl.use(allOpaqueWhite(&impl.quads[command.first], command.count) ? impl.plain : impl.normal);
@@ -826,10 +915,10 @@ void Renderer::flush()
             impl.blend = command.blend;
         }
         // A filtered picture shown texel for texel samples each texel at its
-        // centre, where linear filtering gives the texel itself: such runs are
-        // drawn with nearest sampling, which the software rasteriser does
-        // faster, and the picture does not change.
-        const bool filtered = command.texture->isAntiAliased();
+        // centre, where linear filtering gives the texel itself: with the
+        // driver's profile such runs are drawn with nearest sampling, and the
+        // picture does not change.
+        const bool filtered = impl.profile.nearestForTexelExact && command.texture->isAntiAliased();
         const QuadVertices* quads = &impl.quads[command.first];
         for (size_t done = 0; done < command.count;) {
             const bool exact = filtered && isTexelExact(quads[done], *command.texture, grid);
@@ -873,7 +962,10 @@ void applyClipTest(const std::vector<ClipLevel>& clips)
 bool Renderer::beginStencil(bool inverted, float alphaThreshold)
 {
     Impl& impl = *m_Impl;
-    if (!m_Initialized || impl.writingStencil) {
+    if (!m_Initialized) {
+        return false;
+    }
+    if (isWritingStencil()) {
         logAt(LogLevel::Error, "Renderer: a stencil cannot begin inside another stencil's drawing");
         return false;
     }
@@ -882,8 +974,22 @@ bool Renderer::beginStencil(bool inverted, float alphaThreshold)
         return false;
     }
     flush();
-    if (!impl.targetHasStencil && !impl.enterLayer(m_SurfaceWidth, m_SurfaceHeight)) {
-        return false;
+    m_Digest = mixWord(mixFloat(mixWord(m_Digest, static_cast<uint64_t>(Op::BeginStencil)), alphaThreshold), inverted);
+    if (m_Walking) {
+        impl.clips.push_back({inverted, alphaThreshold});
+        impl.writingStencil = true;
+        return true;
+    }
+    if (!impl.targetHasStencil && inverted && impl.clips.empty() && !impl.cutOut.active) {
+        beginCutOut(alphaThreshold);
+        return true;
+    }
+    if (!impl.targetHasStencil && !impl.layer.isEntered()) {
+        if (!impl.layer.enter(impl.target, m_SurfaceWidth, m_SurfaceHeight)) {
+            return false;
+        }
+        impl.boundTexture = 0;
+        ++m_LayerCopies;
     }
     const GLuint bit = 1u << impl.clips.size();
     impl.clips.push_back({inverted, alphaThreshold});
@@ -901,11 +1007,19 @@ bool Renderer::beginStencil(bool inverted, float alphaThreshold)
 void Renderer::beginClippedContent()
 {
     Impl& impl = *m_Impl;
+    if (impl.cutOut.capturing) {
+        cutOutContent();
+        return;
+    }
     if (!impl.writingStencil) {
         return;
     }
     flush();
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::ClippedContent));
     impl.writingStencil = false;
+    if (m_Walking) {
+        return;
+    }
     GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
     GL_CHECK(glStencilMask(0));
     applyClipTest(impl.clips);
@@ -915,9 +1029,18 @@ void Renderer::endStencilClip()
 {
     Impl& impl = *m_Impl;
     if (impl.clips.empty()) {
+        if (impl.cutOut.active) {
+            endCutOut();
+        }
         return;
     }
     flush();
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::EndStencil));
+    if (m_Walking) {
+        impl.writingStencil = false;
+        impl.clips.pop_back();
+        return;
+    }
     if (impl.writingStencil) {
         impl.writingStencil = false;
         GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
@@ -934,37 +1057,109 @@ void Renderer::endStencilClip()
 
 int Renderer::getStencilDepth() const
 {
-    return static_cast<int>(m_Impl->clips.size());
+    return static_cast<int>(m_Impl->clips.size()) + (m_Impl->cutOut.active ? 1 : 0);
 }
 
 bool Renderer::isWritingStencil() const
 {
-    return m_Impl->writingStencil;
+    return m_Impl->writingStencil || m_Impl->cutOut.capturing;
+}
+
+void Renderer::beginCutOut(float alphaThreshold)
+{
+    CutOut& cut = m_Impl->cutOut;
+    cut.active = true;
+    cut.capturing = true;
+    cut.alphaThreshold = alphaThreshold;
+    cut.quads.clear();
+    cut.commands.clear();
+    cut.rect = {};
+    ++m_StencilClips;
+}
+
+void Renderer::cutOutContent()
+{
+    Impl& impl = *m_Impl;
+    CutOut& cut = impl.cutOut;
+    flush();
+    cut.capturing = false;
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::ClippedContent));
+    if (cut.quads.empty()) {
+        return;
+    }
+    // The stencil's bounds in pixels, a pixel wider all round than its
+    // quads reach, inside the surface and the scissor.
+    float x0 = cut.quads[0].bl.position.x;
+    float x1 = x0;
+    float y0 = cut.quads[0].bl.position.y;
+    float y1 = y0;
+    for (const QuadVertices& q : cut.quads) {
+        for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            x0 = std::min(x0, v->position.x), x1 = std::max(x1, v->position.x);
+            y0 = std::min(y0, v->position.y), y1 = std::max(y1, v->position.y);
+        }
+    }
+    const DesignToPixels grid = designToPixels();
+    const int px0 = static_cast<int>(std::floor(x0 * grid.scaleX + grid.originX)) - 1;
+    const int px1 = static_cast<int>(std::ceil(x1 * grid.scaleX + grid.originX)) + 1;
+    const int py0 = static_cast<int>(std::floor(y0 * grid.scaleY + grid.originY)) - 1;
+    const int py1 = static_cast<int>(std::ceil(y1 * grid.scaleY + grid.originY)) + 1;
+    PixelRect rect = intersect({px0, py0, px1 - px0, py1 - py0}, {0, 0, m_SurfaceWidth, m_SurfaceHeight});
+    if (!impl.scissors.empty()) {
+        rect = intersect(rect, impl.scissors.back());
+    }
+    cut.rect = rect;
+    if (rect.width > 0 && rect.height > 0) {
+        impl.saveCutOutPixels(rect);
+    }
+}
+
+void Renderer::endCutOut()
+{
+    Impl& impl = *m_Impl;
+    CutOut& cut = impl.cutOut;
+    if (cut.capturing) {
+        cutOutContent();
+    }
+    flush();
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::EndStencil));
+    cut.active = false;
+    if (cut.rect.width > 0 && cut.rect.height > 0 && !cut.quads.empty()) {
+        impl.restoreCutOutPixels();
+        if (m_CountPixels) {
+            m_PixelsCovered += 2.0 * cut.rect.width * cut.rect.height;
+        }
+    }
 }
 
 void Renderer::pushScissor(const Rect& worldRect)
 {
     Impl& impl = *m_Impl;
     flush();
-    if (impl.scissors.empty()) {
-        // llvmpipe takes a batch of work that holds scissored draws (the play
-        // screen's road) off its 2D path, with all that was drawn before and
-        // after them: handed on apart (here and when the last scissor ends),
-        // the rest stays on it, and a play frame costs about half.
+    if (impl.scissors.empty() && !m_Walking && impl.profile.flushAroundScissors) {
+        // Handed on apart from the scissored draws (here and when the last
+        // scissor ends), the rest of a play frame stays on llvmpipe's 2D path
+        // and costs about half.
         GL_CHECK(glFlush());
     }
-    const float sx = m_DesignSize.width > 0.0f ? m_Viewport.size.width / m_DesignSize.width : 0.0f;
-    const float sy = m_DesignSize.height > 0.0f ? m_Viewport.size.height / m_DesignSize.height : 0.0f;
+    const DesignToPixels grid = designToPixels();
     // Rounded edges take exactly the pixels whose centres a quad of this rectangle would cover.
-    const int x0 = roundToPixel(m_Viewport.origin.x + worldRect.getMinX() * sx);
-    const int x1 = roundToPixel(m_Viewport.origin.x + worldRect.getMaxX() * sx);
-    const int y0 = roundToPixel(m_Viewport.origin.y + worldRect.getMinY() * sy);
-    const int y1 = roundToPixel(m_Viewport.origin.y + worldRect.getMaxY() * sy);
+    const int x0 = roundToPixel(grid.originX + worldRect.getMinX() * grid.scaleX);
+    const int x1 = roundToPixel(grid.originX + worldRect.getMaxX() * grid.scaleX);
+    const int y0 = roundToPixel(grid.originY + worldRect.getMinY() * grid.scaleY);
+    const int y1 = roundToPixel(grid.originY + worldRect.getMaxY() * grid.scaleY);
     PixelRect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (!impl.scissors.empty()) {
         rect = intersect(rect, impl.scissors.back());
     }
     impl.scissors.push_back(rect);
+    m_Digest =
+        mixWord(mixWord(mixWord(m_Digest, static_cast<uint64_t>(Op::PushScissor)),
+                        static_cast<uint64_t>(static_cast<uint32_t>(rect.x)) << 32 | static_cast<uint32_t>(rect.y)),
+                static_cast<uint64_t>(static_cast<uint32_t>(rect.width)) << 32 | static_cast<uint32_t>(rect.height));
+    if (m_Walking) {
+        return;
+    }
     ++m_ScissorClips;
     GL_CHECK(glEnable(GL_SCISSOR_TEST));
     GL_CHECK(glScissor(rect.x, rect.y, rect.width, rect.height));
@@ -978,8 +1173,14 @@ void Renderer::popScissor()
     }
     flush();
     impl.scissors.pop_back();
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::PopScissor));
+    if (m_Walking) {
+        return;
+    }
     if (impl.scissors.empty()) {
-        GL_CHECK(glFlush());
+        if (impl.profile.flushAroundScissors) {
+            GL_CHECK(glFlush());
+        }
         GL_CHECK(glDisable(GL_SCISSOR_TEST));
     } else {
         const PixelRect& rect = impl.scissors.back();

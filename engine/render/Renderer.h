@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/render/DriverProfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,14 @@ inline constexpr BlendFunc BlendFunc::AlphaPremultiplied{BlendFunc::One, BlendFu
 inline constexpr BlendFunc BlendFunc::Additive{BlendFunc::One, BlendFunc::One};
 inline constexpr BlendFunc BlendFunc::Disable{BlendFunc::One, BlendFunc::Zero};
 
+// Design units to surface pixels, as GL maps them: pixel = design * scale + origin.
+struct DesignToPixels {
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+};
+
 // Draws textured quads with OpenGL ES 2.0 into whatever surface is current
 // (an SDL window or an offscreen EGL pbuffer).
 //
@@ -83,6 +92,10 @@ public:
     // Compiles the shaders and makes the buffers; false and one log line on failure.
     [[nodiscard]] bool init();
     bool isInitialized() const { return m_Initialized; }
+    // init() takes the profile of the context's driver; set after it, for a
+    // test or a benchmark that compares.
+    void setDriverProfile(const DriverProfile& profile);
+    const DriverProfile& getDriverProfile() const;
 
     // --- Surface and view ---
     // The drawable size in pixels; the design area then fills it exactly
@@ -94,6 +107,8 @@ public:
     int getSurfaceHeight() const { return m_SurfaceHeight; }
     const Size& getDesignSize() const { return m_DesignSize; }
     const Rect& getViewport() const { return m_Viewport; }
+    // The viewport on whole pixels, as GL is given it.
+    DesignToPixels designToPixels() const;
 
     // --- Frame ---
     // Clears the surface (bars black, the viewport to `clear`) and resets the counters.
@@ -103,8 +118,19 @@ public:
     // Draws what is batched now.
     void flush();
     // One whole frame of a scene on black: the Director's frame drawer
-    // (director->setRenderer(&renderer, &Renderer::drawSceneFrame)).
-    static void drawSceneFrame(Renderer& renderer, Scene& scene);
+    // (director->setRenderer(&renderer, &Renderer::drawSceneFrame)). With
+    // `mayKeep`, the scene is first only walked: when it would draw exactly
+    // what this renderer drew last, nothing is drawn and it returns false
+    // (the surface still holds that picture).
+    static bool drawSceneFrame(Renderer& renderer, Scene& scene, bool mayKeep);
+
+    // Between these, draws only add to a digest of the frame, without a GL
+    // call; endWalk() says whether it matches the last frame drawn.
+    void beginWalk(const Color4F& clear = Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+    [[nodiscard]] bool endWalk();
+    bool isWalking() const { return m_Walking; }
+    // Frames left undrawn by drawSceneFrame, since the renderer was made.
+    uint64_t getFramesKept() const { return m_FramesKept; }
 
     // --- Quads ---
     void drawQuad(const Texture* texture, const QuadVertices& quad,
@@ -126,8 +152,10 @@ public:
     // alpha is <= alphaThreshold are dropped when alphaThreshold < 1); after
     // it, draws show only inside the stencil (outside it when inverted) and
     // inside every enclosing clip. endStencilClip() returns to the enclosing clip.
-    // On a surface without a stencil buffer the clips draw into a layer with
-    // one, copied in at the outermost beginStencil() and back at its end.
+    // On a surface without a stencil buffer an outermost inverted clip keeps
+    // a copy of the pixels under its stencil and puts them back over the
+    // content at its end; other clips draw into a layer with a stencil
+    // buffer, copied in at the outermost beginStencil() and back at its end.
     // Returns false (and clips nothing) when nested too deep or when no such
     // layer can be made.
     bool beginStencil(bool inverted, float alphaThreshold);
@@ -147,7 +175,11 @@ public:
     // Clips made with the stencil buffer and with the scissor rectangle.
     uint32_t getStencilClips() const { return m_StencilClips; }
     uint32_t getScissorClips() const { return m_ScissorClips; }
-    // Pixels the quads drawn cover, inside the scissor: the fill, counting overdraw.
+    // Copies of the whole surface into the stencil layer (and back).
+    uint32_t getLayerCopies() const { return m_LayerCopies; }
+    // Pixels the quads drawn cover, inside the scissor: the fill, counting
+    // overdraw. Counted only while asked for (it costs a pass over every quad).
+    void setCountPixels(bool count) { m_CountPixels = count; }
     double getPixelsCovered() const { return m_PixelsCovered; }
 
     // --- Read-back ---
@@ -161,6 +193,11 @@ public:
     const Texture* getWhiteTexture() const;
 
 private:
+    // Empties the batch and the clip stacks and starts the frame's digest.
+    void resetFrameState(const Color4F& clear = Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+    void beginCutOut(float alphaThreshold);
+    void cutOutContent();
+    void endCutOut();
     // Copies the stencil layer back onto the target, if clips drew into one.
     void leaveLayer();
 
@@ -175,7 +212,14 @@ private:
     uint32_t m_QuadsDrawn = 0;
     uint32_t m_StencilClips = 0;
     uint32_t m_ScissorClips = 0;
+    uint32_t m_LayerCopies = 0;
     double m_PixelsCovered = 0.0;
+    bool m_CountPixels = false;
+    bool m_Walking = false;
+    uint64_t m_Digest = 0;
+    uint64_t m_LastDrawn = 0;
+    bool m_HasLastDrawn = false;
+    uint64_t m_FramesKept = 0;
 };
 
 } // namespace engine

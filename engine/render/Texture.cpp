@@ -14,6 +14,49 @@
 
 namespace engine {
 
+namespace {
+
+bool g_SizesOnly = false;
+
+uint32_t bigEndian32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The size in a PNG's header chunk, which comes first after the signature.
+bool pngSize(const std::string& bytes, int& width, int& height)
+{
+    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, Signature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return false;
+    }
+    const uint32_t w = bigEndian32(bytes, 16);
+    const uint32_t h = bigEndian32(bytes, 20);
+    constexpr uint32_t Largest = 1u << 16;
+    if (w == 0 || h == 0 || w > Largest || h > Largest) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+} // namespace
+
+void Texture::setSizesOnly(bool sizesOnly)
+{
+    g_SizesOnly = sizesOnly;
+}
+
+bool Texture::isSizesOnly()
+{
+    return g_SizesOnly;
+}
+
 Texture* Texture::createWithRgba(const uint8_t* pixels, int width, int height)
 {
     auto* texture = new Texture();
@@ -32,6 +75,20 @@ Texture* Texture::createWithFile(const std::string& path)
     if (bytes.empty()) {
         logAt(LogLevel::Error, "Texture: cannot load image [%s]: no such file or an empty one", path.c_str());
         return nullptr;
+    }
+    if (g_SizesOnly) {
+        int width = 0;
+        int height = 0;
+        if (!pngSize(bytes, width, height)) {
+            logAt(LogLevel::Error, "Texture: cannot load image [%s]: not a PNG of a usable size", path.c_str());
+            return nullptr;
+        }
+        auto* texture = new Texture();
+        texture->m_Width = width;
+        texture->m_Height = height;
+        texture->m_Path = path;
+        texture->autorelease();
+        return texture;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -64,12 +121,27 @@ bool Texture::initWithRgba(const uint8_t* pixels, int width, int height)
         logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
         return false;
     }
+    if (g_SizesOnly) {
+        m_Width = width;
+        m_Height = height;
+        return true;
+    }
     std::vector<uint8_t> copy(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     return upload(copy.data(), width, height);
 }
 
+namespace {
+uint64_t g_TextureChanges = 0;
+}
+
+uint64_t Texture::getChangeCount()
+{
+    return g_TextureChanges;
+}
+
 bool Texture::upload(uint8_t* pixels, int width, int height)
 {
+    ++g_TextureChanges;
     if (!pixels || width <= 0 || height <= 0) {
         logAt(LogLevel::Error, "Texture: bad image data [%d x %d]", width, height);
         return false;
@@ -228,6 +300,9 @@ namespace {
 
 void setFilter(uint32_t name, GLint filter)
 {
+    if (name == 0) {
+        return;
+    }
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, name));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter));
@@ -240,12 +315,14 @@ void Texture::setAntiAliasTexParameters()
 {
     setFilter(m_Name, GL_LINEAR);
     m_AntiAliased = true;
+    ++g_TextureChanges;
 }
 
 void Texture::setAliasTexParameters()
 {
     setFilter(m_Name, GL_NEAREST);
     m_AntiAliased = false;
+    ++g_TextureChanges;
 }
 
 } // namespace engine

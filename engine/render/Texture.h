@@ -34,6 +34,11 @@ public:
     static Texture* createWithFile(const std::string& path);
     ~Texture() override;
 
+    // With no GL context (the run verifier), textures keep only their size,
+    // read from the picture's header: play needs the sizes, never the texels.
+    static void setSizesOnly(bool sizesOnly);
+    static bool isSizesOnly();
+
     bool initWithRgba(const uint8_t* pixels, int width, int height);
 
     int getPixelsWide() const { return m_Width; }
@@ -56,6 +61,10 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
     bool isAntiAliased() const { return m_AntiAliased; }
+
+    // Counts every upload and filter change of any texture: a picture drawn
+    // from the same quads looks different after one.
+    static uint64_t getChangeCount();
 
 private:
     Texture() = default;

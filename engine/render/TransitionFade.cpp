@@ -5,6 +5,9 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/TextureCache.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 
 namespace engine {
@@ -102,6 +105,11 @@ void TransitionFade::swapScenes()
     // Nothing draws the outgoing scene any more: the pictures only it showed
     // leave the driver.
     TextureCache::getInstance()->removeUnusedTextures();
+#if defined(__GLIBC__)
+    // What the scene and the driver's shader compiler freed lies scattered
+    // in the heap, resident until handed back (some MiB, behind a black frame).
+    malloc_trim(0);
+#endif
     // NOTE: the driver lets a deleted texture go only when the next draw
     // binds another in its place, so a scene built by the factory waits for
     // the next frame: this one draws the cover alone, fully black by now.

@@ -4,6 +4,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/InsertionSort.h"
 #include "engine/base/Log.h"
+#include "engine/base/Trig.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
@@ -306,8 +307,8 @@ const AffineTransform& Node::getNodeToParentTransform() const
     // Scale and rotate about the anchor, then put the anchor at the position.
     const Vec2 anchor = getAnchorPointInPoints();
     const float radians = -m_Rotation * std::numbers::pi_v<float> / 180.0f;
-    const float cosR = m_Rotation == 0.0f ? 1.0f : std::cos(radians);
-    const float sinR = m_Rotation == 0.0f ? 0.0f : std::sin(radians);
+    const float cosR = m_Rotation == 0.0f ? 1.0f : cosRadians(radians);
+    const float sinR = m_Rotation == 0.0f ? 0.0f : sinRadians(radians);
     AffineTransform t;
     t.a = cosR * m_ScaleX;
     t.b = sinR * m_ScaleX;

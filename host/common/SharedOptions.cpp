@@ -62,6 +62,30 @@ OptionEntry sharedOption(const std::string& name, SharedOptions& o)
         return choiceOption("sign-in", {"success", "failure", "cancelled"},
                             "how game-services sign-in answers (default success)", o.signIn);
     }
+    if (name == "server") {
+        return {"server", "URL",
+                "game services and analytics on the Kestomar server at\nURL (http://host:port) instead of the local "
+                "stand-ins",
+                [&o](const std::string& v, const std::string& spelled) -> std::string {
+                    const bool http = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+                    if (!http || v.size() <= 8 || v.find_first_of(" \t\r\n\"\\") != std::string::npos) {
+                        return spelled + " takes an address such as http://127.0.0.1:8787, not '" + v + "'";
+                    }
+                    o.server = v;
+                    return {};
+                }};
+    }
+    if (name == "join") {
+        return {"join", "CODE",
+                "this device joins the account of the device that shows\nCODE (its settings page); needs server",
+                [&o](const std::string& v, const std::string& spelled) -> std::string {
+                    if (v.empty() || v.size() > 32) {
+                        return spelled + " takes the code another device shows";
+                    }
+                    o.joinCode = v;
+                    return {};
+                }};
+    }
     // A misspelt name in a host's table is the host's bug, found at its first start.
     std::fprintf(stderr, "kestomar: no shared option '%s'\n", name.c_str());
     std::abort();

@@ -25,6 +25,9 @@ struct SharedOptions {
     bool adReady = true;
     std::string adResult = "completed"; // completed | skipped | failed
     std::string signIn = "success";     // success | failure | cancelled
+    // The Kestomar server (an http(s) address); empty keeps the local stand-ins.
+    std::string server;
+    std::string joinCode; // needs server
 };
 
 // The table entry of a shared option by its name ("lang", "seed", ...), so

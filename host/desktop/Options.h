@@ -26,6 +26,12 @@ struct Options : SharedOptions {
     int autoplayDrawEvery = 30;
     int monkey = 0; // number of random input events; 0: off
 
+    // Replays: where played stages are kept; a file to watch or to verify.
+    std::string replayDir; // empty: replays/ in the save folder
+    std::string replayFile;
+    std::string verifyFile;
+    int replaySpeed = 1; // recorded frames per drawn frame while watching
+
     // Stand-ins of the platform services (adReady, adResult, signIn shared).
     bool networkUp = true;
 };

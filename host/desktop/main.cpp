@@ -11,6 +11,8 @@
 #include "Options.h"
 #include "PadInput.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
+#include "ReplayHost.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -156,16 +158,24 @@ int runTool(const host::Options& options, AppDelegate& app, const std::function<
     return autoplay::runMonkey(monkey);
 }
 
+int watchReplayIn(const host::Options& options, AppDelegate& app, const std::function<bool()>& drawn)
+{
+    return host::watchReplay(options.replayFile, app, options.replaySpeed, drawn);
+}
+
 // The surface of a headless run. Each drawn frame is handed on to it, which
 // bounds the frames queued in the driver: drawn and never handed on, they
 // piled up there (about half a MiB a frame while the built-in player drew
 // every frame).
 engine::OffscreenSurface* g_HeadlessSurface = nullptr;
 
-void drawHeadlessFrame(engine::Renderer& renderer, engine::Scene& scene)
+bool drawHeadlessFrame(engine::Renderer& renderer, engine::Scene& scene, bool mayKeep)
 {
-    engine::Renderer::drawSceneFrame(renderer, scene);
+    if (!engine::Renderer::drawSceneFrame(renderer, scene, mayKeep)) {
+        return false;
+    }
     g_HeadlessSurface->swapBuffers();
+    return true;
 }
 
 int runHeadless(const host::Options& options, AppDelegate& app)
@@ -189,10 +199,19 @@ int runHeadless(const host::Options& options, AppDelegate& app)
         host::launchGame(app, &renderer, &drawHeadlessFrame);
         showStoreNotices();
     };
-    launch();
-    openStageDirectly(options);
     int status = 0;
-    if (options.autoplay || options.monkey > 0) {
+    if (!options.replayFile.empty()) {
+        director = engine::Director::getInstance();
+        director->setFrameSize(640.0f, 1136.0f);
+        director->setRenderer(&renderer, &drawHeadlessFrame);
+        status = watchReplayIn(options, app, [] { return true; });
+    } else {
+        launch();
+        openStageDirectly(options);
+    }
+    if (!options.replayFile.empty()) {
+        // Played above.
+    } else if (options.autoplay || options.monkey > 0) {
         director->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
         // After Back on the start screen the game is launched again, as a
         // phone keeps the process: only the director is new.
@@ -218,6 +237,49 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     }
     releaseGraphics(director);
     g_HeadlessSurface = nullptr;
+    return status;
+}
+
+// The window while a replay plays: the player's input goes nowhere, and
+// the recorded frames are paced to the recorded time.
+int watchReplayInWindow(const host::Options& options, AppDelegate& app, engine::SdlWindow& window)
+{
+    window.setEventHook([](const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            return true;
+        default:
+            return false;
+        }
+    });
+    uint64_t next = SDL_GetTicks64();
+    const int status = watchReplayIn(options, app, [&window, &next] {
+        window.followDrawableSize();
+        window.swapBuffers();
+        next += 1000 / 60;
+        const uint64_t now = SDL_GetTicks64();
+        if (next > now) {
+            SDL_Delay(static_cast<uint32_t>(next - now));
+        } else {
+            next = now;
+        }
+        return window.pollEvents();
+    });
+    if (!window.isQuitRequested()) {
+        host::showDesktopMessage("Replay", status == host::ReplayMatch ? "The result matches the recorded one."
+                                                                       : "The result does NOT match the recorded one.");
+        window.run();
+    }
     return status;
 }
 
@@ -252,9 +314,18 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         return 1;
     }
     engine::Director* director = engine::Director::getInstance();
+    window->setQuitHook([director] { director->end(); });
+    if (!options.replayFile.empty()) {
+        director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
+        director->setAnimationInterval(AppDelegate::ForegroundInterval);
+        director->setDesignResolutionSize(640.0f, 1136.0f, engine::ResolutionPolicy::ShowAll);
+        window->updateViewMapping();
+        const int status = watchReplayInWindow(options, app, *window);
+        releaseGraphics(director);
+        return status;
+    }
     window->setBackgroundHook([&app] { app.applicationDidEnterBackground(); });
     window->setForegroundHook([&app] { app.applicationWillEnterForeground(); });
-    window->setQuitHook([director] { director->end(); });
     // The stand-ins' own screens take the Back key before the game does.
     window->setKeyFilter(&host::filterBackKey);
 
@@ -321,12 +392,24 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::FileUtils::getInstance().setAssetRoot(assetRoot);
+    if (!options.verifyFile.empty()) {
+        return host::verifyReplayFile(options.verifyFile, assetRoot);
+    }
 
     // The store says itself, as an error line, why progress will not be kept.
     std::string noFolder;
     const std::string saves = saveFolder(options, noFolder);
     engine::UserDefault& store = engine::UserDefault::getInstance();
-    if (saves.empty()) {
+    Replay::RunRecorder::instance().setGameVersion(Version);
+    if (!options.replayDir.empty() || !saves.empty()) {
+        Replay::RunRecorder::instance().setFolder(options.replayDir.empty() ? (fs::path(saves) / "replays").string()
+                                                                            : options.replayDir,
+                                                  Replay::RunRecorder::DefaultKeep);
+    }
+    // Watching a replay leaves the player's progress as it was.
+    if (!options.replayFile.empty()) {
+        store.openInMemory();
+    } else if (saves.empty()) {
         store.openWithoutFolder("no folder for saves was found (" + noFolder + "); choose one with --save-dir DIR");
     } else if (!store.openFolder(saves) && store.getState() == engine::UserDefault::State::Busy) {
         std::fprintf(stderr,
@@ -352,6 +435,8 @@ int main(int argc, char** argv)
     host::applySharedServices(options, services);
     services.networkUp = options.networkUp;
     services.saveDir = saves;
+    services.serverUrl = options.server;
+    services.joinCode = options.joinCode;
     // The tools' runs are the same for the same seed only if the services
     // answer on the tools' clock.
     host::useSteppedServicesClock(options.autoplay || options.monkey > 0);

@@ -24,6 +24,8 @@ std::vector<OptionEntry> optionTable(WebOptions& o)
         sharedOption("ad-ready", o),
         sharedOption("ad-result", o),
         sharedOption("sign-in", o),
+        sharedOption("server", o),
+        sharedOption("join", o),
     };
 }
 
@@ -78,6 +80,9 @@ WebParseResult parseWebOptions(const std::vector<std::string>& args)
         ours.push_back(arg);
     }
     result.error = parseOptionList(table, ours, PageAddressStyle);
+    if (result.error.empty() && !result.options.joinCode.empty() && result.options.server.empty()) {
+        result.error = "join needs server";
+    }
     return result;
 }
 

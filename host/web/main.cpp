@@ -7,6 +7,7 @@
 #include "Autoplay.h"
 #include "Autoplayer.h"
 #include "DesktopServices.h"
+#include "GameSingletons.h"
 #include "HostActions.h"
 #include "Manager/Stage.h"
 #include "Manager/StageManager.h"
@@ -14,6 +15,7 @@
 #include "Platform/Native.h"
 #include "Screen.h"
 #include "WebOptions.h"
+#include "WebReplay.h"
 #include "Worker.h"
 
 #include "engine/audio/Audio.h"
@@ -160,6 +162,10 @@ void frame()
         ++host.late;
     }
     host.lastFrame = now;
+    if (webreplay::stepWatching(elapsed)) {
+        ++host.frames;
+        return;
+    }
     host.window->pollEvents();
     // The built-in player waits, as a player's input does, for the page's
     // later packages.
@@ -228,6 +234,9 @@ bool start(Host& host)
     services.networkUp = pageOnline() != 0;
     services.saveDir = SaveFolder;
     services.analyticsStream = stdout;
+    services.serverUrl = host.options.server;
+    services.joinCode = host.options.joinCode;
+    services.savesChanged = [] { pageSyncSaves(); };
     host::Worker::useThreads(false);
     host::installDesktopServices(services);
 
@@ -248,6 +257,24 @@ bool start(Host& host)
         return false;
     }
     launch(host);
+    webreplay::HostHooks replays;
+    replays.app = &host.app;
+    replays.attachRenderer = [&host] {
+        engine::Director::getInstance()->setRenderer(host.renderer.get(), &engine::Renderer::drawSceneFrame);
+        host.window->updateViewMapping();
+    };
+    replays.restart = [&host] {
+        if (!engine::UserDefault::getInstance().openFolder(SaveFolder)) {
+            std::fprintf(stderr, "kestomar: cannot open the save store again after a replay\n");
+        }
+        host.player.reset();
+        engine::Director::destroyInstance();
+        GameSingletons::destroyAll();
+        launch(host);
+    };
+    replays.syncSaves = [] { pageSyncSaves(); };
+    replays.notice = [](const std::string& text) { pageNotice(text.c_str()); };
+    webreplay::install(KESTOMAR_VERSION, replays);
 
     if (host.options.autoplay) {
         autoplay::AutoplayOptions play;

@@ -45,6 +45,18 @@ TEST(Options, TheBuiltInPlayerFromALaterStageDrawingEveryFrame)
     EXPECT_EQ(r.options.autoplayDrawEvery, 1);
 }
 
+TEST(Options, AReplayWatchedAtASpeedOrVerified)
+{
+    const auto watch = parseOptions({"--speed", "8", "--replay", "run.ksr", "--replay-dir=runs"});
+    ASSERT_TRUE(watch.error.empty()) << watch.error;
+    EXPECT_EQ(watch.options.replayFile, "run.ksr");
+    EXPECT_EQ(watch.options.replaySpeed, 8);
+    EXPECT_EQ(watch.options.replayDir, "runs");
+    const auto verify = parseOptions({"--verify", "run.ksr"});
+    ASSERT_TRUE(verify.error.empty()) << verify.error;
+    EXPECT_EQ(verify.options.verifyFile, "run.ksr");
+}
+
 TEST(Options, BadCommandLinesNameTheProblem)
 {
     struct Case {
@@ -74,6 +86,11 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--headless", "--autoplay-from", "26"}, "--autoplay-from takes a story stage number"},
         {{"--headless", "--autoplay", "--autoplay-draw-every", "0"}, "--autoplay-draw-every takes a number"},
         {{"--autoplay-from", "3"}, "need --headless"},
+        {{"--speed", "8"}, "--speed N is the playback speed of --replay FILE"},
+        {{"--replay", "a.ksr", "--speed", "65"}, "a number from 1 to 64"},
+        {{"--replay", "a.ksr", "--verify", "b.ksr"}, "each run alone"},
+        {{"--headless", "--autoplay", "--verify", "b.ksr"}, "each run alone"},
+        {{"--replay-dir", ""}, "--replay-dir needs a folder"},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions(c.args);
@@ -95,7 +112,8 @@ TEST(Options, UsageListsEveryOption)
                                "--network",       "--sign-in",
                                "--autoplay",      "--autoplay-until",
                                "--autoplay-from", "--autoplay-draw-every",
-                               "--monkey"}) {
+                               "--monkey",        "--replay",
+                               "--replay-dir",    "--verify"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

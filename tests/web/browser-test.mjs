@@ -3,7 +3,8 @@
 // its screenshots and from the game's own state (Module._kestomar_state).
 // Screens go to --out; a failed check prints the console and saves a
 // screenshot there. Usage: node browser-test.mjs [--site DIR] [--out DIR]
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -98,6 +99,18 @@ function changedShare(a, b) {
   return changed / (a.width * a.height);
 }
 
+// The native program that verifies the page's runs, and the runs it recorded.
+const nativeProgram = process.env.KESTOMAR_NATIVE ||
+  ['debug', 'release', 'clang'].map((p) => resolve(here, `../../build/${p}/host/desktop/kestomar`)).find(existsSync);
+const keptRuns = resolve(here, '../replay/runs');
+
+// The offset of the claimed coins in a replay file (see Classes/Replay/ReplayFile.cpp).
+function claimedCoinsAt(bytes) {
+  const version = bytes[6];
+  const language = bytes[6 + 1 + version + 8];
+  return 6 + 1 + version + 8 + 1 + language + 2 + 1 + 4 + 1 + 4 + 2 + 1 + 1 + 1;
+}
+
 const viewport = { width: 450, height: 800, deviceScaleFactor: 1, hasTouch: true };
 const server = await startServer({ root: options.site, port: 0 });
 const base = `http://127.0.0.1:${server.address().port}/`;
@@ -132,6 +145,55 @@ try {
     check(won.autoplay === 0, `the player ended with status ${won.autoplay}`);
     check(won.stars1 >= 1 && won.unlocked >= 2 && won.coins > 0, `after the win: ${JSON.stringify(won)}`);
     check(won.storageKept, 'the page says the save folder is not kept');
+  });
+
+  await step('the run played in the page is kept and verifies natively', async () => {
+    const replays = await page.evaluate(() => kestomarReplays.state());
+    check(replays.kept.length === 1 && /stage1\.ksr$/.test(replays.kept[0]), `kept: ${JSON.stringify(replays)}`);
+    const bytes = await page.evaluate((name) => Array.from(kestomarReplays.kept(name)), replays.kept[0]);
+    check(nativeProgram, 'no native build of kestomar to verify with');
+    const file = join(options.out, 'page-stage1.ksr');
+    writeFileSync(file, Buffer.from(bytes));
+    const run = spawnSync(nativeProgram, ['--verify', file], { encoding: 'utf8', timeout: 60000 });
+    check(run.status === 0, `native --verify exited ${run.status}: ${run.stdout}${run.stderr}`);
+    const tampered = Buffer.from(bytes);
+    tampered[claimedCoinsAt(tampered)] ^= 1;
+    writeFileSync(file, tampered);
+    const refused = spawnSync(nativeProgram, ['--verify', file], { encoding: 'utf8', timeout: 60000 });
+    check(refused.status === 1, `a tampered page run: native --verify exited ${refused.status}: ${refused.stdout}`);
+  });
+
+  await step('native runs verify in the page; a tampered claim or another game\'s data do not', async () => {
+    for (const name of ['player-stage5-boss.ksr', 'player-stage26-unlimited.ksr', 'monkey-3.ksr']) {
+      const bytes = Array.from(readFileSync(join(keptRuns, name)));
+      const answer = await page.evaluate((b) => kestomarReplays.verify(new Uint8Array(b)), bytes);
+      check(answer.status === 'match', `${name}: ${JSON.stringify(answer)}`);
+      if (name !== 'player-stage5-boss.ksr') continue;
+      const coins = bytes.slice();
+      coins[claimedCoinsAt(coins)] ^= 1;
+      const tampered = await page.evaluate((b) => kestomarReplays.verify(new Uint8Array(b)), coins);
+      check(tampered.status === 'mismatch' && /coins/.test(tampered.message), `tampered: ${JSON.stringify(tampered)}`);
+      const foreign = bytes.slice();
+      foreign[6 + 1 + foreign[6]] ^= 1; // the data hash's first byte
+      const other = await page.evaluate((b) => kestomarReplays.verify(new Uint8Array(b)), foreign);
+      check(other.status === 'bad' && /other game data/.test(other.message), `other data: ${JSON.stringify(other)}`);
+    }
+    await onScreen(page, 'start', 20);
+  });
+
+  await step('a native run plays on the canvas and ends as recorded', async () => {
+    const bytes = Array.from(readFileSync(join(keptRuns, 'player-stage1-quiet.ksr')));
+    await page.evaluate((b) => kestomarReplays.watch(new Uint8Array(b), 16), bytes);
+    const until = Date.now() + 60000;
+    let answer = {};
+    while (Date.now() < until) {
+      answer = await page.evaluate(() => kestomarReplays.state());
+      if (answer.status !== 'playing') break;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    check(answer.status === 'match', `watched: ${JSON.stringify(answer)}`);
+    await shot(page, 'replay-end');
+    await onScreen(page, 'start', 20);
   });
 
   await step('after a reload the start screen is drawn, stage 2 is open and the coins are kept', async () => {

@@ -6,6 +6,9 @@
 #include "LocalGameServices.h"
 #include "MessageNotice.h"
 #include "Notice.h"
+#if KESTOMAR_ONLINE
+#include "OnlineServices.h"
+#endif
 #include "Platform/Analytics.h"
 #include "Platform/EntryPoints.h"
 #include "Platform/GPGSAndroidAdapter.h"
@@ -23,6 +26,9 @@ namespace {
 struct Installed {
     std::shared_ptr<DesktopState> state;
     std::unique_ptr<AnalyticsSink> analytics;
+#if KESTOMAR_ONLINE
+    std::unique_ptr<online::OnlineKits> online; // before the sink it writes to goes
+#endif
     std::unique_ptr<DesktopHostActivity> activity;
     std::unique_ptr<LocalGameServicesKit> gameServices;
     std::vector<std::unique_ptr<MessageNotice>> messages;
@@ -74,6 +80,15 @@ bool installDesktopServices(const DesktopServicesOptions& options)
 
     Analytics::setKit(installed->analytics.get());
     GPGSAndroidAdapter::setKit(installed->gameServices.get());
+#if KESTOMAR_ONLINE
+    if (!options.serverUrl.empty()) {
+        installed->online = std::make_unique<online::OnlineKits>(
+            online::OnlineOptions{options.serverUrl, options.joinCode, options.saveDir, options.savesChanged},
+            installed->state, installed->analytics.get());
+        Analytics::setKit(installed->online->analytics());
+        GPGSAndroidAdapter::setKit(installed->online->gameServices());
+    }
+#endif
     void* activity = installed->activity.get();
     Native::setHostActivity(installed->activity.get(), HostHandles{nullptr, nullptr, activity});
     s_Installed = std::move(installed);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -30,6 +31,12 @@ struct DesktopServicesOptions {
     float adSeconds = 5.0f;
     // How long a sign-in takes, in wall-clock time on the services' thread.
     std::chrono::milliseconds signInDelay{800};
+    // --server URL: game services and analytics on that Kestomar server
+    // instead of the local stand-ins; --join CODE joins another device's account.
+    std::string serverUrl;
+    std::string joinCode;
+    // Online: after the kits wrote to the save folder (a page copies it on to its storage).
+    std::function<void()> savesChanged;
 };
 
 // Installs the stand-ins as the host activity, the game-services kit and the

@@ -30,6 +30,8 @@
   let lang = '';
   for (const [key, value] of query) {
     if (key === 'lang') lang = value;
+    // Options the page's own scripts read (replays.js).
+    else if ((window.kestomarPageOptions || []).includes(key)) continue;
     else args.push(value === '' ? '--' + key : '--' + key + '=' + value);
   }
   if (!languages.includes(lang)) {

@@ -98,6 +98,9 @@ TEST_F(PlayScreensTest, TheCountStaysClearThroughTheGameOverOverlay)
     const int x = static_cast<int>(icon.x);
     const int y = static_cast<int>(icon.y);
     const engine::Color4B throughOverlay = pixelAt(x, y);
+    // The offscreen surface has no stencil buffer; the overlay's cut is made without copying all of it.
+    EXPECT_EQ(renderer()->getStencilClips(), 1u);
+    EXPECT_EQ(renderer()->getLayerCopies(), 0u);
     const engine::Color4B skyDimmed = pixelAt(320, 1100);
 
     // The same spots without the overlay.

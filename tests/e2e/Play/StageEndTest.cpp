@@ -33,11 +33,14 @@
 #include "engine/label/LabelAtlas.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -310,6 +313,35 @@ TEST_F(StageEndTest, ExitButtonAndBackKeyReturnToTheStageList)
         EXPECT_TRUE(list->isAreaPageShown());
         EXPECT_EQ(StatusManager::getInstance()->getCoin(), balance);
     }
+}
+
+// The opponents and scenery kept for the next stage hold none of the play's
+// pages once play is left: the stage list is drawn without them in memory.
+TEST_F(StageEndTest, LeavingPlayLetsThePlayPagesGo)
+{
+    auto playPagesCached = [] {
+        int count = 0;
+        engine::TextureCache::getInstance()->forEachTexture([&count](const engine::Texture& texture) {
+            const std::string& path = texture.getPath();
+            count += path.find("res/pages/npc_") == 0 || path.find("res/pages/play_") == 0 ? 1 : 0;
+        });
+        return count;
+    };
+    GameLayer* game = loseWithCoins();
+    ASSERT_GT(playPagesCached(), 0);
+    ASSERT_GT(NpcManager::getInstance()->getNpcs().size(), 0u);
+    tapNode(game->getGameOverLayer()->getExitButton());
+    step();
+    finishFade();
+    ASSERT_NE(stageList(), nullptr);
+    EXPECT_EQ(playPagesCached(), 0);
+    EXPECT_EQ(NpcManager::getInstance()->getNpcs().size(), 0u);
+
+    // The next stage makes its opponents again.
+    play(2);
+    finishOpening();
+    EXPECT_GT(NpcManager::getInstance()->getNpcs().size(), 0u);
+    EXPECT_GT(playPagesCached(), 0);
 }
 
 TEST_F(StageEndTest, TheAdvertisementButtonLeadsToTheBuffPage)

@@ -10,6 +10,7 @@
 
 #include "Manager/StatusManager.h"
 #include "Platform/Native.h"
+#include "Platform/OnlineLink.h"
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/io/UserDefault.h"
@@ -93,6 +94,38 @@ TEST_F(Settings, RowsSitWhereTheLayoutPutsThemAndAFreshInstallHasEverythingOn)
     EXPECT_EQ(page->getMusicOffMark()->getPosition(), engine::Vec2(378.0f, 62.0f));
     EXPECT_TRUE(markerOn(page->getMusicMarker(), page->getMusicOnMark()));
     EXPECT_TRUE(markerOn(page->getSoundMarker(), page->getSoundOnMark()));
+}
+
+TEST_F(Settings, OnlineARowAboveTheSwitchesAsksTheHostForTheCodeThatJoinsAnotherDevice)
+{
+    struct Link : OnlineLink {
+        int asked = 0;
+        void showJoinCode() override { ++asked; }
+    } link;
+    struct Installed {
+        explicit Installed(OnlineLink* l) { OnlineLink::set(l); }
+        ~Installed() { OnlineLink::set(nullptr); }
+    };
+    auto linkRow = [](const SettingPage* page) -> const engine::ui::Button* {
+        for (const engine::Node* child : page->getSettingsBox()->getChildren()) {
+            const auto* button = dynamic_cast<const engine::ui::Button*>(child);
+            if (button != nullptr && button->getTitleText() == "Link another device") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(linkRow(openSettings()), nullptr) << "offline, no such row";
+
+    const Installed installed(&link);
+    SettingPage* page = openSettings();
+    const engine::ui::Button* row = linkRow(page);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->getBoundingBox().intersectsRect(page->getMusicRow()->getBoundingBox()));
+    EXPECT_FALSE(row->getBoundingBox().intersectsRect(page->getTitle()->getBoundingBox()));
+    EXPECT_TRUE(saveScreen("settings_online"));
+    tapNode(row);
+    EXPECT_EQ(link.asked, 1);
 }
 
 TEST_F(Settings, EachSwitchIsStoredAtOnceAndComesBackOnTheNextScreen)

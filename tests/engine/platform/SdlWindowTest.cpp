@@ -491,7 +491,9 @@ protected:
             m_Window->followDrawableSize();
             // The GL surface takes a new window size at a buffer swap.
             Director::getInstance()->mainLoop(1.0f / 60.0f);
-            m_Window->swapBuffers();
+            if (Director::getInstance()->isFrameDrawn()) {
+                m_Window->swapBuffers();
+            }
             if (done()) {
                 return true;
             }
@@ -520,7 +522,9 @@ TEST_F(SdlWindowOnXTest, FullScreenTakesTheDesktopAndShowsTheWholeDesign)
     EXPECT_TRUE(settle([&] { return view.frameSize == Size(1280, 1024); }))
         << "frame " << view.frameSize.width << "x" << view.frameSize.height;
     settle([] { return false; });
-    director->mainLoop(1.0f / 60.0f);
+    // Drawn again into the back buffer: the frames at rest above left the
+    // picture presented and the buffer behind it undefined.
+    director->drawScene();
     // 640 x 1136 at 1024 / 1136: 577 pixels wide, centred, the full height.
     const Color4B red{255, 0, 0, 255};
     const Color4B black{0, 0, 0, 255};

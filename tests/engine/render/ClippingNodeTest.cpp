@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "engine/base/Log.h"
 #include "engine/label/Label.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/LayerColor.h"
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace rendertest;
@@ -133,6 +136,9 @@ TEST_P(ClippingTest, ShowsContentInsideOrOutsideTheStencil)
         expectRow([inverted](float x) { return (x > 25 && x < 75) != inverted; }, {25, 75}, c.name);
         EXPECT_EQ(renderer().getScissorClips(), c.scissorClips) << c.name;
         EXPECT_EQ(renderer().getStencilClips(), c.stencilClips) << c.name;
+        // Only a clip that shows content inside a shape needs the layer, and only without a stencil buffer.
+        const bool layer = GetParam() == Target::Surface && c.stencilClips > 0 && !c.inverted;
+        EXPECT_EQ(renderer().getLayerCopies(), layer ? 1u : 0u) << c.name;
         // Above the square (the row only looks across it); the white stencil itself is never seen.
         EXPECT_TRUE(near(pixel(50, 90), c.inverted ? Green : Black)) << c.name;
         EXPECT_TRUE(near(pixel(50, 50), c.inverted ? Black : Green)) << c.name;
@@ -264,6 +270,9 @@ TEST_P(ClippingTest, LabelGlyphsCutInvertedStencil)
     expectColors([](float x) { return (x > 30 && x < 50) || (x > 70 && x < 80) ? White : Green; }, {30, 50, 70, 80},
                  "label stencil");
     EXPECT_TRUE(near(pixel(40, 80), Green));
+    // Without a stencil buffer the pixels under the stencil are kept aside
+    // and put back: the whole surface is never copied.
+    EXPECT_EQ(renderer().getLayerCopies(), 0u);
 }
 
 // The same node can be drawn in the scene and also serve as a stencil
@@ -379,3 +388,17 @@ INSTANTIATE_TEST_SUITE_P(Targets, ClippingTest, ::testing::Values(Target::Surfac
                          [](const ::testing::TestParamInfo<Target>& param) {
                              return param.param == Target::Surface ? "Surface" : "StencilFramebuffer";
                          });
+
+// A renderer that never started draws nothing and says nothing about stencils.
+TEST(UninitialisedRenderer, RefusesClipsQuietly)
+{
+    std::vector<std::string> lines;
+    const int sink = addLogSink([&lines](LogLevel, const std::string& line) { lines.push_back(line); });
+    Renderer renderer;
+    EXPECT_FALSE(renderer.beginStencil(true, 0.5f));
+    renderer.beginClippedContent();
+    renderer.endStencilClip();
+    EXPECT_EQ(renderer.getStencilDepth(), 0);
+    removeLogSink(sink);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
