@@ -415,10 +415,10 @@ void Api::install(httplib::Server& http)
             stamped = now;
         }
         char line[512];
-        const int length = std::snprintf(line, sizeof line, "%s %s %s %.200s %d %lldus %s\n", stamp,
-                                         request.remote_addr.c_str(), request.method.c_str(), request.path.c_str(),
-                                         response.status, static_cast<long long>(micros),
-                                         t_Account.empty() ? "-" : t_Account.c_str());
+        const int length =
+            std::snprintf(line, sizeof line, "%s %s %s %.200s %d %lldus %s\n", stamp, request.remote_addr.c_str(),
+                          request.method.c_str(), request.path.c_str(), response.status, static_cast<long long>(micros),
+                          t_Account.empty() ? "-" : t_Account.c_str());
         if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
             m_Log.write(line, static_cast<std::size_t>(length));
         } else if (length > 0) {

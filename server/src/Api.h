@@ -95,7 +95,7 @@ private:
         std::chrono::steady_clock::time_point until;
     };
     std::mutex m_TokenMutex;
-    std::unordered_map<int64_t, KnownToken> m_Tokens; // by token id
+    std::unordered_map<int64_t, KnownToken> m_Tokens;        // by token id
     using Counts = std::vector<std::pair<int64_t, int64_t>>; // bucket, players in it and above, best first
     std::map<int, std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const Counts>>> m_Counts;
 };
