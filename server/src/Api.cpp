@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -414,17 +415,22 @@ void Api::install(httplib::Server& http)
             std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
             stamped = now;
         }
-        char line[512];
-        const int length =
-            std::snprintf(line, sizeof line, "%s %s %s %.200s %d %lldus %s\n", stamp, request.remote_addr.c_str(),
-                          request.method.c_str(), request.path.c_str(), response.status, static_cast<long long>(micros),
-                          t_Account.empty() ? "-" : t_Account.c_str());
-        if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
-            m_Log.write(line, static_cast<std::size_t>(length));
-        } else if (length > 0) {
-            line[sizeof line - 2] = '\n';
-            m_Log.write(line, sizeof line - 1);
-        }
+        // Put together by hand: the formatting functions cost as much as the rest of the line.
+        thread_local std::string line;
+        line.clear();
+        const auto number = [](std::string& out, long long value) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            out.append(digits, end);
+        };
+        line.append(stamp).append(" ").append(request.remote_addr).append(" ");
+        line.append(request.method, 0, 16).append(" ").append(request.path, 0, 200).append(" ");
+        number(line, response.status);
+        line += ' ';
+        number(line, static_cast<long long>(micros));
+        line.append("us ").append(t_Account.empty() ? std::string_view("-") : std::string_view(t_Account));
+        line += '\n';
+        m_Log.write(line.data(), line.size());
     });
 
     // Routes are tried in order: the most frequent call first.
@@ -685,11 +691,8 @@ void Api::getLeaderboard(Call& call)
     if (mine.is_null()) {
         text += "null";
     } else {
-        char entry[64];
-        std::snprintf(entry, sizeof entry, R"({"rank":%lld,"score":%lld})",
-                      static_cast<long long>(mine["rank"].get<int64_t>()),
-                      static_cast<long long>(mine["score"].get<int64_t>()));
-        text += entry;
+        text += R"({"rank":)" + std::to_string(mine["rank"].get<int64_t>()) + R"(,"score":)" +
+                std::to_string(mine["score"].get<int64_t>()) + '}';
     }
     text += R"(,"top":)";
     text += *topText;
