@@ -9,7 +9,8 @@
 // the surface, and whether a clip copied the whole surface into a layer.
 // Then the same screen left alone as the program runs it, where a frame that
 // would draw the same picture is not drawn: frames drawn of those stepped,
-// and CPU time per frame.
+// and CPU time per frame. Last, how far the picture is from the one drawn
+// with full-screen dims as given (Renderer::setFoldDims(false)).
 #include "FrameProbe.h"
 
 #include "AppDelegate.h"
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -189,9 +191,29 @@ public:
             drawn += director()->isFrameDrawn() ? 1 : 0;
         }
         const double restCpu = (cpuSeconds() - restStart) * 1000.0 / options.restFrames;
-        std::printf("%-22s %7.2f %7.2f %7.2f %6.0f %7.2f %5s %6d/%-4d %7.3f\n", name, percentile(wall, 0.5),
+        // The picture with dims drawn as given against the one drawn: most
+        // levels apart in a channel, and pixels that differ at all.
+        m_Renderer.setFoldDims(false);
+        director()->drawScene();
+        const std::vector<engine::Color4B> given =
+            m_Renderer.readPixels(0, 0, m_Renderer.getSurfaceWidth(), m_Renderer.getSurfaceHeight());
+        m_Renderer.setFoldDims(true);
+        director()->drawScene();
+        const std::vector<engine::Color4B> drawnPicture =
+            m_Renderer.readPixels(0, 0, m_Renderer.getSurfaceWidth(), m_Renderer.getSurfaceHeight());
+        int most = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < given.size() && i < drawnPicture.size(); ++i) {
+            const engine::Color4B& a = given[i];
+            const engine::Color4B& b = drawnPicture[i];
+            const int d =
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            most = std::max(most, d);
+            differing += d > 0 ? 1 : 0;
+        }
+        std::printf("%-22s %7.2f %7.2f %7.2f %6.0f %7.2f %5s %6d/%-4d %7.3f %4d %8zu\n", name, percentile(wall, 0.5),
                     percentile(wall, 0.99), percentile(cpu, 0.5), percentile(draws, 0.5), percentile(cover, 0.5),
-                    layerCopies > 0 ? "yes" : "no", drawn, options.restFrames, restCpu);
+                    layerCopies > 0 ? "yes" : "no", drawn, options.restFrames, restCpu, most, differing);
         std::fflush(stdout);
     }
 
@@ -400,10 +422,11 @@ int main(int argc, char** argv)
                           return bench.reach(Screen::Ending);
                       }});
 
-    std::printf("screens, %s %dx%d; frame and cpu in ms; at rest: frames drawn of those stepped, cpu ms a frame\n",
+    std::printf("screens, %s %dx%d; frame and cpu in ms; at rest: frames drawn of those stepped, cpu ms a frame;\n"
+                "fold: most levels a folded dim changes a channel by, and the pixels it changes\n",
                 window ? "window" : "headless", renderer.getSurfaceWidth(), renderer.getSurfaceHeight());
-    std::printf("%-22s %7s %7s %7s %6s %7s %5s %11s %7s\n", "screen", "median", "p99", "cpu", "draws", "pixels",
-                "layer", "rest drawn", "rest cpu");
+    std::printf("%-22s %7s %7s %7s %6s %7s %5s %11s %7s %4s %8s\n", "screen", "median", "p99", "cpu", "draws", "pixels",
+                "layer", "rest drawn", "rest cpu", "fold", "pixels");
     int status = 0;
     for (const Visit& visit : visits) {
         if (!options.only.empty() && visit.name.rfind(options.only, 0) != 0) {

@@ -181,21 +181,34 @@ void Director::mainLoop(float dt)
         setNextScene();
         changed = true;
     }
-    const uint64_t steps = m_ActionManager->getStepCount();
     if (m_Paused) {
         m_Scheduler->runQueuedFunctions();
     } else {
         m_Scheduler->update(dt);
     }
-    changed = changed || m_ActionManager->getStepCount() != steps;
     // A scene replaced during this frame's updates is drawn in this frame.
     if (m_NextScene) {
         setNextScene();
         changed = true;
     }
+    // Running actions need not change the picture (a delay, a blink between
+    // its steps), so they do not force a draw: the walk tells. While the walk
+    // keeps finding a new picture it is a second pass over the scene for
+    // nothing, so it is tried only every few frames then.
+    bool mayKeep = !changed;
+    if (mayKeep && m_WalksToSkip > 0) {
+        --m_WalksToSkip;
+        mayKeep = false;
+    }
     m_FrameDrawn = false;
     if (m_Renderer != nullptr && m_FrameDrawer != nullptr && m_RunningScene) {
-        m_FrameDrawn = m_FrameDrawer(*m_Renderer, *m_RunningScene, !changed);
+        m_FrameDrawn = m_FrameDrawer(*m_Renderer, *m_RunningScene, mayKeep);
+        if (mayKeep) {
+            // A change now and then costs no skipped walk; a picture that
+            // changes frame after frame is walked ever more rarely.
+            m_WalkMisses = m_FrameDrawn ? std::min(m_WalkMisses + 1, 8) : 0;
+            m_WalksToSkip = m_WalkMisses < 2 ? 0 : std::min(1 << (m_WalkMisses - 2), MaxWalksSkipped);
+        }
     }
     ++m_TotalFrames;
     AutoreleasePool::getInstance().drain();

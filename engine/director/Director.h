@@ -163,6 +163,10 @@ private:
     bool m_RedrawRequested = true;
     bool m_KeepUnchangedFrames = true;
     bool m_InputSinceFrame = false;
+    // Frames drawn without a walk first, after walks that found the picture changed.
+    static constexpr int MaxWalksSkipped = 8;
+    int m_WalkMisses = 0;
+    int m_WalksToSkip = 0;
 };
 
 } // namespace engine

@@ -148,13 +148,6 @@ struct Program {
     }
 };
 
-struct DrawCommand {
-    const Texture* texture = nullptr;
-    BlendFunc blend;
-    size_t first = 0;
-    size_t count = 0;
-};
-
 struct ClipLevel {
     bool inverted = false;
     float alphaThreshold = 1.0f;
@@ -165,6 +158,17 @@ struct PixelRect {
     int y = 0;
     int width = 0;
     int height = 0;
+
+    constexpr bool operator==(const PixelRect& o) const = default;
+};
+
+struct DrawCommand {
+    const Texture* texture = nullptr;
+    BlendFunc blend;
+    size_t first = 0;
+    size_t count = 0;
+    // The scissor its quads are drawn in; none when width is -1.
+    PixelRect scissor{0, 0, -1, -1};
 };
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b)
@@ -216,7 +220,7 @@ uint64_t mixFloat(uint64_t digest, float value)
     return mixWord(digest, bits);
 }
 
-enum class Op : uint64_t { BeginStencil = 1, ClippedContent, EndStencil, PushScissor, PopScissor };
+enum class Op : uint64_t { BeginStencil = 1, ClippedContent, EndStencil, PushScissor, PopScissor, FoldDim };
 
 // An outermost inverted clip on a surface without a stencil buffer: the
 // stencil's quads are kept instead of drawn, the pixels under them copied
@@ -254,10 +258,15 @@ struct Renderer::Impl {
     std::vector<QuadVertices> quads;
     size_t quadCount = 0;
     std::vector<DrawCommand> commands;
+    // Whether every quad of the frame so far is still in the batch, over a black clear.
+    bool allBatched = true;
+    bool clearedBlack = true;
 
     std::vector<ClipLevel> clips;
     bool writingStencil = false;
     std::vector<PixelRect> scissors;
+    // The scissor GL holds now.
+    PixelRect appliedScissor{0, 0, -1, -1};
 
     const Program* usedProgram = nullptr;
     GLuint boundTexture = 0;
@@ -274,6 +283,33 @@ struct Renderer::Impl {
             GL_CHECK(glUseProgram(program.shader.getName()));
             usedProgram = &program;
         }
+    }
+
+    PixelRect currentScissor() const { return scissors.empty() ? PixelRect{0, 0, -1, -1} : scissors.back(); }
+
+    // GL's scissor as `rect` asks (none: width -1). Draws in a scissor are
+    // handed on apart from the rest (a glFlush where one begins and ends)
+    // with the driver's profile: the rest of a play frame then stays on
+    // llvmpipe's 2D path and costs about half.
+    void applyScissor(const PixelRect& rect)
+    {
+        if (rect == appliedScissor) {
+            return;
+        }
+        const bool was = appliedScissor.width >= 0;
+        const bool now = rect.width >= 0;
+        if (was != now && profile.flushAroundScissors) {
+            GL_CHECK(glFlush());
+        }
+        if (now) {
+            if (!was) {
+                GL_CHECK(glEnable(GL_SCISSOR_TEST));
+            }
+            GL_CHECK(::glScissor(rect.x, rect.y, rect.width, rect.height));
+        } else {
+            GL_CHECK(glDisable(GL_SCISSOR_TEST));
+        }
+        appliedScissor = rect;
     }
 
     void bindTexture(GLuint name)
@@ -554,6 +590,8 @@ void Renderer::resetFrameState(const Color4F& clear)
     impl.scissors.clear();
     impl.cutOut.active = false;
     impl.cutOut.capturing = false;
+    impl.allBatched = true;
+    impl.clearedBlack = clear.r == 0.0f && clear.g == 0.0f && clear.b == 0.0f && clear.a == 1.0f;
     uint64_t digest = mixWord(0x6a09e667f3bcc908ull, Texture::getChangeCount());
     digest = mixWord(digest, static_cast<uint64_t>(m_SurfaceWidth) << 32 | static_cast<uint32_t>(m_SurfaceHeight));
     for (float value : {m_DesignSize.width, m_DesignSize.height, m_Viewport.origin.x, m_Viewport.origin.y,
@@ -660,6 +698,7 @@ void Renderer::beginFrame(const Color4F& clear)
     GL_CHECK(glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a));
     GL_CHECK(glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     GL_CHECK(glDisable(GL_SCISSOR_TEST));
+    impl.appliedScissor = PixelRect{0, 0, -1, -1};
     GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
 }
 
@@ -679,9 +718,8 @@ void Renderer::leaveLayer()
     GL_CHECK(glEnable(GL_BLEND));
     const PixelRect view = toPixels(m_Viewport);
     GL_CHECK(glViewport(view.x, view.y, view.width, view.height));
-    if (!impl.scissors.empty()) {
-        GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    }
+    impl.appliedScissor = PixelRect{0, 0, -1, -1}; // the copy turned it off
+    impl.applyScissor(impl.currentScissor());
 }
 
 void Renderer::endFrame()
@@ -732,8 +770,10 @@ QuadVertices* Renderer::allocateQuads(const Texture* texture, size_t count, cons
     if (!texture) {
         texture = impl.white.get();
     }
-    if (impl.commands.empty() || impl.commands.back().texture != texture || !(impl.commands.back().blend == blend)) {
-        impl.commands.push_back({texture, blend, impl.quadCount, 0});
+    const PixelRect scissor = impl.currentScissor();
+    if (impl.commands.empty() || impl.commands.back().texture != texture || !(impl.commands.back().blend == blend) ||
+        !(impl.commands.back().scissor == scissor)) {
+        impl.commands.push_back({texture, blend, impl.quadCount, 0, scissor});
     }
     impl.commands.back().count += count;
     QuadVertices* out = &impl.quads[impl.quadCount];
@@ -777,6 +817,9 @@ void Renderer::drawSolidQuad(const QuadVertices& quad, const BlendFunc& blend)
 
 void Renderer::drawSolidRect(const AffineTransform& transform, const Rect& local, const Color4B& color)
 {
+    if (foldDim(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color))) {
+        return;
+    }
     // An opaque fill needs no blending, which the software rasteriser pays per pixel.
     drawSolidQuad(QuadVertices::fromRect(transform, local, Rect(0.5f, 0.5f, 0.0f, 0.0f), color),
                   color.a == 255 ? BlendFunc::Disable : BlendFunc::AlphaPremultiplied);
@@ -862,6 +905,64 @@ bool isTexelExact(const QuadVertices& q, const Texture& texture, const DesignToP
 
 } // namespace
 
+bool Renderer::foldDim(const QuadVertices& quad)
+{
+    Impl& impl = *m_Impl;
+    const Color4B color = quad.bl.color;
+    if (!m_Initialized || !m_FoldDims || !impl.allBatched || !impl.clearedBlack || color.r != 0 || color.g != 0 ||
+        color.b != 0 || color.a == 0 || color.a == 255 || !impl.clips.empty() || !impl.scissors.empty() ||
+        impl.cutOut.active) {
+        return false;
+    }
+    // Adding saturates, which scaling first would not: such a batch is left as it is.
+    for (const DrawCommand& command : impl.commands) {
+        if (command.blend.src != BlendFunc::DstColor && command.blend.dst == BlendFunc::One) {
+            return false;
+        }
+    }
+    // Only a dim over the whole design area, upright.
+    const Vertex* corners[] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
+    float minX = quad.bl.position.x;
+    float maxX = minX;
+    float minY = quad.bl.position.y;
+    float maxY = minY;
+    for (const Vertex* v : corners) {
+        if (!(v->color == color)) {
+            return false;
+        }
+        minX = std::min(minX, v->position.x);
+        maxX = std::max(maxX, v->position.x);
+        minY = std::min(minY, v->position.y);
+        maxY = std::max(maxY, v->position.y);
+    }
+    const bool upright = quad.bl.position.y == quad.br.position.y && quad.tl.position.y == quad.tr.position.y &&
+                         quad.bl.position.x == quad.tl.position.x && quad.br.position.x == quad.tr.position.x;
+    if (!upright || minX > 0.0f || minY > 0.0f || maxX < m_DesignSize.width || maxY < m_DesignSize.height) {
+        return false;
+    }
+    // Black at alpha a over the picture is the picture times (1 - a). The
+    // frame so far is still batched over black, and the ways it blends are
+    // linear in its colours, so scaling them gives the same picture, but for
+    // rounding, without a pass over every pixel. A quad that multiplies with
+    // what is under it is already scaled through that.
+    const int keep = 255 - color.a;
+    for (const DrawCommand& command : impl.commands) {
+        if (command.blend.src == BlendFunc::DstColor) {
+            continue;
+        }
+        for (size_t i = command.first; i < command.first + command.count; ++i) {
+            QuadVertices& q = impl.quads[i];
+            for (Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                v->color.r = static_cast<uint8_t>((v->color.r * keep + 127) / 255);
+                v->color.g = static_cast<uint8_t>((v->color.g * keep + 127) / 255);
+                v->color.b = static_cast<uint8_t>((v->color.b * keep + 127) / 255);
+            }
+        }
+    }
+    m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::FoldDim) << 8 | color.a);
+    return true;
+}
+
 void Renderer::flush()
 {
     Impl& impl = *m_Impl;
@@ -869,11 +970,13 @@ void Renderer::flush()
         impl.commands.clear();
         return;
     }
+    impl.allBatched = false;
     m_Digest = mixBytes(m_Digest, impl.quads.data(), impl.quadCount * sizeof(QuadVertices));
     for (const DrawCommand& command : impl.commands) {
         m_Digest = mixWord(m_Digest, command.texture->getName());
         m_Digest = mixWord(m_Digest, static_cast<uint64_t>(command.blend.src) << 32 | command.blend.dst);
         m_Digest = mixWord(m_Digest, command.count);
+        m_Digest = mixBytes(m_Digest, &command.scissor, sizeof command.scissor);
     }
     if (m_Walking || impl.cutOut.capturing) {
         if (impl.cutOut.capturing && !m_Walking) {
@@ -887,14 +990,16 @@ void Renderer::flush()
                           impl.quads.data(), GL_STREAM_DRAW));
     const DesignToPixels grid = designToPixels();
     if (m_CountPixels) {
-        Rect clip(grid.originX, grid.originY, m_DesignSize.width * grid.scaleX, m_DesignSize.height * grid.scaleY);
-        if (!impl.scissors.empty()) {
-            const PixelRect& r = impl.scissors.back();
-            clip = Rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                        static_cast<float>(r.height));
-        }
-        for (size_t i = 0; i < impl.quadCount; ++i) {
-            m_PixelsCovered += coveredPixels(impl.quads[i], grid, clip);
+        const Rect view(grid.originX, grid.originY, m_DesignSize.width * grid.scaleX,
+                        m_DesignSize.height * grid.scaleY);
+        for (const DrawCommand& command : impl.commands) {
+            const PixelRect& r = command.scissor;
+            const Rect clip = r.width < 0 ? view
+                                          : Rect(static_cast<float>(r.x), static_cast<float>(r.y),
+                                                 static_cast<float>(r.width), static_cast<float>(r.height));
+            for (size_t i = command.first; i < command.first + command.count; ++i) {
+                m_PixelsCovered += coveredPixels(impl.quads[i], grid, clip);
+            }
         }
     }
     const bool alphaTest = impl.writingStencil && impl.clips.back().alphaThreshold < 1.0f;
@@ -903,6 +1008,7 @@ void Renderer::flush()
         GL_CHECK(glUniform1f(impl.alphaTest.threshold, impl.clips.back().alphaThreshold));
     }
     for (const DrawCommand& command : impl.commands) {
+        impl.applyScissor(command.scissor);
         if (!alphaTest) {
             impl.use(allOpaqueWhite(&impl.quads[command.first], command.count) ? impl.plain : impl.normal);
         }
@@ -936,6 +1042,8 @@ void Renderer::flush()
         ++m_DrawCalls;
         m_QuadsDrawn += static_cast<uint32_t>(command.count);
     }
+    // What draws on the surface next without a batch (clears, copies) sees the scissor of now.
+    impl.applyScissor(impl.currentScissor());
     impl.quadCount = 0;
     impl.commands.clear();
 }
@@ -1135,13 +1243,6 @@ void Renderer::endCutOut()
 void Renderer::pushScissor(const Rect& worldRect)
 {
     Impl& impl = *m_Impl;
-    flush();
-    if (impl.scissors.empty() && !m_Walking && impl.profile.flushAroundScissors) {
-        // Handed on apart from the scissored draws (here and when the last
-        // scissor ends), the rest of a play frame stays on llvmpipe's 2D path
-        // and costs about half.
-        GL_CHECK(glFlush());
-    }
     const DesignToPixels grid = designToPixels();
     // Rounded edges take exactly the pixels whose centres a quad of this rectangle would cover.
     const int x0 = roundToPixel(grid.originX + worldRect.getMinX() * grid.scaleX);
@@ -1152,17 +1253,15 @@ void Renderer::pushScissor(const Rect& worldRect)
     if (!impl.scissors.empty()) {
         rect = intersect(rect, impl.scissors.back());
     }
+    // The batch goes on: each of its runs keeps the scissor it was drawn in.
     impl.scissors.push_back(rect);
     m_Digest =
         mixWord(mixWord(mixWord(m_Digest, static_cast<uint64_t>(Op::PushScissor)),
                         static_cast<uint64_t>(static_cast<uint32_t>(rect.x)) << 32 | static_cast<uint32_t>(rect.y)),
                 static_cast<uint64_t>(static_cast<uint32_t>(rect.width)) << 32 | static_cast<uint32_t>(rect.height));
-    if (m_Walking) {
-        return;
+    if (!m_Walking) {
+        ++m_ScissorClips;
     }
-    ++m_ScissorClips;
-    GL_CHECK(glEnable(GL_SCISSOR_TEST));
-    GL_CHECK(glScissor(rect.x, rect.y, rect.width, rect.height));
 }
 
 void Renderer::popScissor()
@@ -1171,21 +1270,8 @@ void Renderer::popScissor()
     if (impl.scissors.empty()) {
         return;
     }
-    flush();
     impl.scissors.pop_back();
     m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::PopScissor));
-    if (m_Walking) {
-        return;
-    }
-    if (impl.scissors.empty()) {
-        if (impl.profile.flushAroundScissors) {
-            GL_CHECK(glFlush());
-        }
-        GL_CHECK(glDisable(GL_SCISSOR_TEST));
-    } else {
-        const PixelRect& rect = impl.scissors.back();
-        GL_CHECK(glScissor(rect.x, rect.y, rect.width, rect.height));
-    }
 }
 
 std::vector<Color4B> Renderer::readPixels(int x, int y, int width, int height)

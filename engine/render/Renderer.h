@@ -132,6 +132,12 @@ public:
     // Frames left undrawn by drawSceneFrame, since the renderer was made.
     uint64_t getFramesKept() const { return m_FramesKept; }
 
+    // A black dim over the whole design area, drawn while everything before
+    // it in the frame is still batched, darkens the batch instead of being a
+    // pass over every pixel: the same picture but for rounding (a level or
+    // two). Off: drawn as given, for a benchmark or a test that compares.
+    void setFoldDims(bool fold) { m_FoldDims = fold; }
+
     // --- Quads ---
     void drawQuad(const Texture* texture, const QuadVertices& quad,
                   const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
@@ -195,6 +201,9 @@ public:
 private:
     // Empties the batch and the clip stacks and starts the frame's digest.
     void resetFrameState(const Color4F& clear = Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+    // A black dim over the whole area while all the frame so far is batched:
+    // darkens the batch instead and says true (nothing to draw).
+    bool foldDim(const QuadVertices& quad);
     void beginCutOut(float alphaThreshold);
     void cutOutContent();
     void endCutOut();
@@ -215,6 +224,7 @@ private:
     uint32_t m_LayerCopies = 0;
     double m_PixelsCovered = 0.0;
     bool m_CountPixels = false;
+    bool m_FoldDims = true;
     bool m_Walking = false;
     uint64_t m_Digest = 0;
     uint64_t m_LastDrawn = 0;

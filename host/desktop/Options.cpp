@@ -67,7 +67,8 @@ std::vector<OptionEntry> optionTable(Options& o, bool& speedGiven, bool& speedNu
         sharedOption("autoplay", o),
         sharedOption("autoplay-until", o),
         sharedOption("autoplay-from", o),
-        numberOption("autoplay-draw-every", "a number", 1, 1000, "headless: it draws one frame in N (default 30)",
+        numberOption("autoplay-draw-every", "a number", 1, 1000,
+                     "the player draws one frame in N (default 30;\nin a window, each drawn one is shown)",
                      [&o](long long n) { o.autoplayDrawEvery = static_cast<int>(n); }),
         numberOption("monkey", "a number of events", 1, 100000000,
                      "headless: N random input events over every screen\n(1-100000000; with --seed S to repeat a run)",
@@ -124,8 +125,8 @@ ParseResult parseOptions(const std::vector<std::string>& args)
     if (!result.error.empty()) {
         return result;
     }
-    if (!o.headless && (o.frames > 0 || !o.screenshot.empty() || o.autoplay || o.monkey > 0)) {
-        result.error = "--frames, --screenshot, --autoplay and --monkey need --headless";
+    if (!o.headless && (o.frames > 0 || !o.screenshot.empty() || o.monkey > 0)) {
+        result.error = "--frames, --screenshot and --monkey need --headless";
     } else if (o.autoplay && o.monkey > 0) {
         result.error = "--autoplay and --monkey cannot run together";
     } else if (o.monkey > 0 && o.frames > 0) {

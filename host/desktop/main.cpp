@@ -240,6 +240,20 @@ int runHeadless(const host::Options& options, AppDelegate& app)
     return status;
 }
 
+// The window the built-in player plays in: its events are read and each
+// drawn frame is shown, as the window's own loop does.
+engine::SdlWindow* g_PlayerWindow = nullptr;
+
+bool drawPlayerWindowFrame(engine::Renderer& renderer, engine::Scene& scene, bool mayKeep)
+{
+    g_PlayerWindow->pollEvents();
+    if (!engine::Renderer::drawSceneFrame(renderer, scene, mayKeep)) {
+        return false;
+    }
+    g_PlayerWindow->swapBuffers();
+    return true;
+}
+
 // The window while a replay plays: the player's input goes nowhere, and
 // the recorded frames are paced to the recorded time.
 int watchReplayInWindow(const host::Options& options, AppDelegate& app, engine::SdlWindow& window)
@@ -352,6 +366,18 @@ int runWindowed(const host::Options& options, AppDelegate& app, const std::strin
         }
     });
 
+    if (options.autoplay) {
+        // The player steps the frames at its own pace; each drawn one is shown.
+        g_PlayerWindow = window.get();
+        host::launchGame(app, &renderer, &drawPlayerWindowFrame, window.get());
+        showStoreNotices();
+        openStageDirectly(options);
+        director->mainLoop(AppDelegate::ForegroundInterval); // the first scene starts
+        const int status = runTool(options, app, [] { return false; });
+        releaseGraphics(director);
+        g_PlayerWindow = nullptr;
+        return status;
+    }
     host::launchGame(app, &renderer, &engine::Renderer::drawSceneFrame, window.get());
     showStoreNotices();
     openStageDirectly(options);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -190,6 +191,14 @@ Pool::Statements Api::statements()
          "INSERT INTO board_scores AS s (board, account_id, score, computed) VALUES ($2, $1, $3, false) "
          "ON CONFLICT (board, account_id) DO UPDATE SET score = GREATEST(s.score, excluded.score), updated_at = now() "
          "WHERE NOT s.computed RETURNING 1"},
+        {"claim_only", "INSERT INTO claimed_scores AS c (account_id, board, score) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (account_id, board) DO UPDATE SET score = GREATEST(c.score, excluded.score)"},
+        {"store_unverified",
+         "INSERT INTO unverified_results AS u (account_id, stage, speed, won, stars, time_ms, score, reason) "
+         "SELECT id, $2, $3, $4, $5, $6, $7, $8 FROM accounts WHERE id = $1 "
+         "ON CONFLICT (account_id, stage, speed) DO UPDATE SET won = excluded.won, stars = excluded.stars, "
+         "time_ms = excluded.time_ms, score = excluded.score, reason = excluded.reason, "
+         "attempts = u.attempts + 1, updated_at = now() RETURNING true"},
         {"board_has_computed", "SELECT computed FROM board_scores WHERE board = $1 AND account_id = $2"},
         // Ranks are competition ranks (ties share one); the top's come from
         // rank() over the prefix, which holds every higher score.
@@ -204,6 +213,12 @@ Pool::Statements Api::statements()
              ", a.name "
              "FROM tokens t JOIN accounts a ON a.id = t.account_id "
              "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
+        // The same for a token known from a lately verified call: the
+        // account's row must still be there, so a deleted account is refused
+        // at once on every server.
+        {"board_me", "SELECT a.id::text, NULL::text, b.score, " + bucketAndWithin("b.score", "$2") +
+                         ", a.name FROM accounts a "
+                         "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = a.id WHERE a.id = $1"},
         {"board_around",
          "SELECT " + bucketAndWithin("n.score", "$1") +
              ", n.account_id::text, n.score, a.name FROM ("
@@ -397,19 +412,37 @@ void Api::install(httplib::Server& http)
         }
     });
     // One line per request: never the body, the query or a header, where secrets travel.
-    http.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_Start).count();
-        const std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        std::fprintf(stderr, "%s %s %s %s %d %lldus %s\n", stamp, request.remote_addr.c_str(), request.method.c_str(),
-                     request.path.c_str(), response.status, static_cast<long long>(micros),
-                     t_Account.empty() ? "-" : t_Account.c_str());
+        thread_local std::time_t stamped = -1;
+        thread_local char stamp[32];
+        if (const std::time_t now = std::time(nullptr); now != stamped) {
+            std::tm utc{};
+            gmtime_r(&now, &utc);
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+            stamped = now;
+        }
+        // Put together by hand: the formatting functions cost as much as the rest of the line.
+        thread_local std::string line;
+        line.clear();
+        const auto number = [](std::string& out, long long value) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            out.append(digits, end);
+        };
+        line.append(stamp).append(" ").append(request.remote_addr).append(" ");
+        line.append(request.method, 0, 16).append(" ").append(request.path, 0, 200).append(" ");
+        number(line, response.status);
+        line += ' ';
+        number(line, static_cast<long long>(micros));
+        line.append("us ").append(t_Account.empty() ? std::string_view("-") : std::string_view(t_Account));
+        line += '\n';
+        m_Log.write(line.data(), line.size());
     });
 
+    // Routes are tried in order: the most frequent call first.
+    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     http.Get("/healthz",
              [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     route(http, "POST", "/v1/accounts", &Api::createAccount, false, false);
@@ -420,7 +453,6 @@ void Api::install(httplib::Server& http)
     route(http, "POST", "/v1/join", &Api::join, false, true);
     route(http, "POST", "/v1/results", &Api::postResult, true, true);
     route(http, "POST", "/v1/scores", &Api::postScore, true, true);
-    route(http, "GET", R"(/v1/leaderboards/([A-Za-z0-9_\-]{1,64}))", &Api::getLeaderboard, false, false);
     route(http, "GET", "/v1/achievements", &Api::getAchievements, true, false);
     route(http, "POST", R"(/v1/achievements/([A-Za-z0-9_\-]{1,64})/(unlock|reveal|increment))", &Api::changeAchievement,
           true, true);
@@ -470,6 +502,7 @@ void Api::deleteMe(Call& call)
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
     query.exec_prepared("delete_account", call.account);
+    forgetAccount(call.account);
     call.response.status = 204;
 }
 
@@ -511,7 +544,7 @@ void Api::postResult(Call& call)
     const int speed = speedCode(stringField(body, "speed", 8));
     const bool won = boolField(body, "won");
     const int stars = static_cast<int>(integerField(body, "stars", 0, MaxStars));
-    integerField(body, "coins", 0, MaxCoinsPerUpload);
+    const int coins = static_cast<int>(integerField(body, "coins", 0, MaxCoinsPerUpload));
     const int64_t timeMs = integerField(body, "timeMs", 0, MaxTimeMs);
     const int64_t score = integerField(body, "score", 0, MaxScore);
     const std::string replay = stringField(body, "replay", m_Options.limits.maxBodyBytes, false);
@@ -520,27 +553,33 @@ void Api::postResult(Call& call)
     }
 
     bool verified = false;
-    bool counted = true;
-    if (m_Verifier && !replay.empty()) {
-        const std::string bytes = decodeBase64(replay);
-        const auto run =
-            m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
-                   run->score == score && (stage != UnlimitedStage || run->timeMs == timeMs);
-        // A replay that proves something else is a false claim, not an unverified one.
-        counted = verified;
-    }
-    if (m_Options.requireVerified && !verified) {
-        counted = false;
-    }
-    if (counted) {
-        auto connection = m_Pool.acquire(PoolWait);
-        pqxx::nontransaction query(*connection);
-        const pqxx::result stored =
-            query.exec_prepared("submit_result", call.account, stage, speed, won, stars, timeMs, score, verified);
-        if (!stored[0][0].as<bool>()) {
-            throw ApiError{401, "the account is gone"};
+    const char* reason = "no replay";
+    if (!replay.empty()) {
+        reason = "no verifier";
+        if (m_Verifier) {
+            const std::string bytes = decodeBase64(replay);
+            std::optional<VerifiedRun> run;
+            try {
+                run =
+                    m_Verifier(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            } catch (const VerifierBusy&) {
+                throw ApiError{429, "the replay verifier is busy, try again later"};
+            }
+            verified = run && run->stage == stage && run->speed == speed && run->won == won && run->stars == stars &&
+                       run->coins == coins && run->timeMs == timeMs && run->score == score;
+            reason = !run ? "bad replay" : verified ? "" : "replay proves another result";
         }
+    }
+    // A replay that proves something else is a false claim, even where unverified results are accepted.
+    const bool counted = verified || (m_Options.acceptUnverified && (replay.empty() || !m_Verifier));
+    auto connection = m_Pool.acquire(PoolWait);
+    pqxx::nontransaction query(*connection);
+    const pqxx::result stored =
+        counted ? query.exec_prepared("submit_result", call.account, stage, speed, won, stars, timeMs, score, verified)
+                : query.exec_prepared("store_unverified", call.account, stage, speed, won, stars, timeMs, score,
+                                      std::string(reason));
+    if (stored.empty() || (counted && !stored[0][0].as<bool>())) {
+        throw ApiError{401, "the account is gone"};
     }
     call.reply(200, {{"verified", verified}, {"counted", counted}});
 }
@@ -556,6 +595,12 @@ void Api::postScore(Call& call)
     const int64_t score = integerField(call.body, "score", 0, high);
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
+    if (!m_Options.acceptUnverified) {
+        // Nothing proves a claimed score: kept, never ranked.
+        query.exec_prepared("claim_only", call.account, *board, score);
+        call.reply(200, {{"counted", false}});
+        return;
+    }
     const pqxx::result changed = query.exec_prepared("claim_score", call.account, *board, score);
     bool counted = !changed.empty();
     if (!counted) {
@@ -588,31 +633,44 @@ void Api::getLeaderboard(Call& call)
 
     auto connection = m_Pool.acquire(PoolWait);
     pqxx::nontransaction query(*connection);
-    const pqxx::result me = query.exec_prepared("board_auth_me", token.id, *board);
-    call.account = verifyToken(token, me);
+    // Columns: account, token hash, score, bucket, better players inside the bucket, name.
+    pqxx::result me;
+    call.account = cachedAccount(token.id, token.hash);
+    if (!call.account.empty()) {
+        me = query.exec_prepared("board_me", call.account, *board);
+        if (me.empty()) {
+            forgetAccount(call.account);
+            throw ApiError{401, "bad token"};
+        }
+    } else {
+        const pqxx::result row = query.exec_prepared("board_auth_me", token.id, *board);
+        call.account = verifyToken(token, row);
+        rememberToken(token.id, token.hash, call.account);
+        me = row;
+    }
     t_Account = call.account;
     if (!m_AccountLimiter.allow(call.account)) {
         throw ApiError{429, "too many requests"};
     }
-    auto entries = [](const pqxx::result& rows) {
+    const auto topText = cachedTop(*board, top, [&] {
         json list = json::array();
-        for (const auto& row : rows) {
+        for (const auto& row : query.exec_prepared("board_top", *board, top)) {
             list.push_back({{"rank", row[0].as<int64_t>()},
                             {"accountId", row[1].as<std::string>()},
                             {"score", row[2].as<int64_t>()},
                             {"name", row[3].as<std::string>()}});
         }
         return list;
-    };
-    json result{{"leaderboardId", id}, {"me", nullptr}, {"around", json::array()}};
-    result["top"] = cachedTop(*board, top, [&] { return entries(query.exec_prepared("board_top", *board, top)); });
+    });
     const auto rankOf = [&](const pqxx::row& row) {
         return 1 + playersAbove(query, *board, row[0].as<int64_t>()) + row[1].as<int64_t>();
     };
+    json mine = nullptr;
+    json ordered = json::array();
     if (!me[0][2].is_null()) {
         const int64_t score = me[0][2].as<int64_t>();
         const int64_t rank = 1 + playersAbove(query, *board, me[0][3].as<int64_t>()) + me[0][4].as<int64_t>();
-        result["me"] = {{"rank", rank}, {"score", score}};
+        mine = {{"rank", rank}, {"score", score}};
         if (around > 0) {
             json list = json::array();
             for (const auto& row : query.exec_prepared("board_around", *board, call.account, score, around)) {
@@ -622,7 +680,6 @@ void Api::getLeaderboard(Call& call)
                                     {"name", row[4].as<std::string>()}});
             }
             // The player's own entry sits in the middle of its neighbours.
-            json ordered = json::array();
             bool placed = false;
             const json self{
                 {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][5].as<std::string>()}};
@@ -640,10 +697,28 @@ void Api::getLeaderboard(Call& call)
             if (!placed) {
                 ordered.push_back(self);
             }
-            result["around"] = ordered;
         }
     }
-    call.reply(200, result);
+    // The shared top goes in as text, not copied as a tree for every reader;
+    // the id is one of the catalogue's, which need no escaping.
+    std::string text;
+    text.reserve(topText->size() + 256);
+    text += R"({"around":)";
+    text += ordered.empty() ? std::string("[]") : ordered.dump();
+    text += R"(,"leaderboardId":")";
+    text += id;
+    text += R"(","me":)";
+    if (mine.is_null()) {
+        text += "null";
+    } else {
+        text += R"({"rank":)" + std::to_string(mine["rank"].get<int64_t>()) + R"(,"score":)" +
+                std::to_string(mine["score"].get<int64_t>()) + '}';
+    }
+    text += R"(,"top":)";
+    text += *topText;
+    text += '}';
+    call.response.status = 200;
+    call.response.set_content(std::move(text), "application/json");
 }
 
 int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t bucket)
@@ -674,7 +749,7 @@ int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t buck
     return above == counts->begin() ? 0 : std::prev(above)->second;
 }
 
-template <class Load> json Api::cachedTop(int board, int top, Load load)
+template <class Load> std::shared_ptr<const std::string> Api::cachedTop(int board, int top, Load load)
 {
     // Every player asks for the same top: one query a second serves them all.
     const auto now = std::chrono::steady_clock::now();
@@ -686,10 +761,41 @@ template <class Load> json Api::cachedTop(int board, int top, Load load)
             return it->second.second;
         }
     }
-    json fresh = load();
+    auto fresh = std::make_shared<const std::string>(load().dump());
     std::lock_guard lock(m_TopMutex);
     m_TopCache[key] = {now, fresh};
     return fresh;
+}
+
+// A token's id and hash never change, and tokens go only with their account,
+// so a token verified lately needs no second look while its account exists;
+// the reads that use this check that in the same statement.
+std::string Api::cachedAccount(int64_t tokenId, const std::string& hash)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_TokenMutex);
+    const auto it = m_Tokens.find(tokenId);
+    if (it == m_Tokens.end() || it->second.until < now || !constantTimeEqual(it->second.hash, hash)) {
+        return {};
+    }
+    return it->second.account;
+}
+
+void Api::rememberToken(int64_t tokenId, const std::string& hash, const std::string& account)
+{
+    constexpr std::size_t MaxTokens = 200000;
+    constexpr auto Keep = std::chrono::seconds(60);
+    std::lock_guard lock(m_TokenMutex);
+    if (m_Tokens.size() >= MaxTokens) {
+        m_Tokens.clear();
+    }
+    m_Tokens[tokenId] = {hash, account, std::chrono::steady_clock::now() + Keep};
+}
+
+void Api::forgetAccount(const std::string& account)
+{
+    std::lock_guard lock(m_TokenMutex);
+    std::erase_if(m_Tokens, [&account](const auto& entry) { return entry.second.account == account; });
 }
 
 void Api::getAchievements(Call& call)

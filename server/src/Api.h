@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "RateLimiter.h"
 #include "ReplayVerifier.h"
+#include "RequestLog.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -12,8 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -31,7 +32,9 @@ struct Limits {
 struct ApiOptions {
     std::vector<std::string> allowedOrigins; // exact origins, or "*"
     std::string reportKey;                   // when set, /report needs ?key=
-    bool requireVerified = false;            // unverified results are stored but not counted
+    // Results without a replay, and claimed scores, count as they did before
+    // the verifier (development only); a replay that proves something else never counts.
+    bool acceptUnverified = false;
     Limits limits;
 };
 
@@ -68,7 +71,12 @@ private:
     void getReport(Call& call);
 
     std::string authenticate(const httplib::Request& request);
-    template <class Load> nlohmann::json cachedTop(int board, int top, Load load);
+    // The top as JSON text, shared by every reader for a second.
+    template <class Load> std::shared_ptr<const std::string> cachedTop(int board, int top, Load load);
+    // The account of a token whose stored hash was seen lately, or empty.
+    std::string cachedAccount(int64_t tokenId, const std::string& hash);
+    void rememberToken(int64_t tokenId, const std::string& hash, const std::string& account);
+    void forgetAccount(const std::string& account);
     // The players in the score buckets above `bucket`, from counts at most a second old.
     int64_t playersAbove(pqxx::transaction_base& query, int board, int64_t bucket);
 
@@ -80,8 +88,16 @@ private:
     RateLimiter m_AccountLimiter;
     RateLimiter m_JoinLimiter;
     RateLimiter m_JoinFailures; // every address together
+    RequestLog m_Log{stderr};
     std::mutex m_TopMutex;
-    std::map<int, std::pair<std::chrono::steady_clock::time_point, nlohmann::json>> m_TopCache;
+    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const std::string>>> m_TopCache;
+    struct KnownToken {
+        std::string hash;
+        std::string account;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex m_TokenMutex;
+    std::unordered_map<int64_t, KnownToken> m_Tokens;        // by token id
     using Counts = std::vector<std::pair<int64_t, int64_t>>; // bucket, players in it and above, best first
     std::map<int, std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const Counts>>> m_Counts;
 };

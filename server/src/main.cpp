@@ -2,6 +2,7 @@
 #include "Api.h"
 #include "Catalog.h"
 #include "Database.h"
+#include "GameVerifier.h"
 
 #include <httplib.h>
 
@@ -12,9 +13,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,12 @@ const char Usage[] = R"(Usage: kestomar-server [options]
   --account-rate N         requests per second per account (default 20; 0: no limit)
   --join-per-minute N      join attempts per minute per address (default 10; 0: no limit)
   --max-body BYTES         largest request body (default 262144)
-  --require-verified       count only results whose replay the verifier confirms
+  --res DIR                the folder that holds the game's res/ tree, for the replay verifier
+                           (default: the build's, beside this program)
+  --verify-queue N         replays waiting for the verifier before submits get 429 (default 16)
+  --accept-unverified      development only: results without a replay, and claimed scores,
+                           count on the boards (default: only results whose replay the
+                           server's verifier confirms count)
   --help                   this text
 On start it applies the database migrations not yet applied, then prints
 "listening on http://HOST:PORT". SIGTERM or SIGINT finishes the requests in
@@ -54,6 +62,32 @@ double number(const std::string& option, const char* text)
     return value;
 }
 
+bool holdsAssets(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root / "res" / "data" / "en" / "stage_list.csv", ec);
+}
+
+// The build's res/ tree: beside the program's folder, or the build it came from.
+std::string defaultResRoot(const char* argv0)
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> candidates;
+    if (!ec) {
+        candidates = {self.parent_path(), self.parent_path().parent_path()};
+    } else {
+        candidates = {std::filesystem::path(argv0).parent_path().parent_path()};
+    }
+    candidates.emplace_back(KESTOMAR_BUILD_ROOT);
+    for (const auto& candidate : candidates) {
+        if (holdsAssets(candidate)) {
+            return std::filesystem::weakly_canonical(candidate).string();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +99,8 @@ int main(int argc, char** argv)
     int threads = 128;
     std::string services = KESTOMAR_SERVICES_CSV;
     server::ApiOptions options;
+    std::string resRoot;
+    std::size_t verifyQueue = 16;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -72,8 +108,12 @@ int main(int argc, char** argv)
             std::fputs(Usage, stdout);
             return 0;
         }
-        if (arg == "--require-verified") {
-            options.requireVerified = true;
+        if (arg == "--accept-unverified") {
+            options.acceptUnverified = true;
+            continue;
+        }
+        if (arg == "--require-verified") { // the default; kept for older scripts
+            options.acceptUnverified = false;
             continue;
         }
         if (i + 1 >= argc) {
@@ -97,6 +137,10 @@ int main(int argc, char** argv)
                 }
                 start = comma + 1;
             }
+        } else if (arg == "--res") {
+            resRoot = value;
+        } else if (arg == "--verify-queue") {
+            verifyQueue = static_cast<std::size_t>(number(arg, value));
         } else if (arg == "--services") {
             services = value;
         } else if (arg == "--report-key-env") {
@@ -122,6 +166,18 @@ int main(int argc, char** argv)
     if (poolSize < 1 || threads < 1) {
         fail("--pool and --threads need at least 1");
     }
+    if (resRoot.empty()) {
+        resRoot = defaultResRoot(argv[0]);
+        if (resRoot.empty()) {
+            fail("no res/ tree found beside the program for the replay verifier; build the `res` target or "
+                 "pass --res DIR");
+        }
+    } else if (!holdsAssets(resRoot)) {
+        fail("--res " + resRoot + " holds no res/ tree of the game");
+    }
+    if (verifyQueue < 1) {
+        fail("--verify-queue needs at least 1");
+    }
     const auto colon = listen.rfind(':');
     if (colon == std::string::npos) {
         fail("--listen needs HOST:PORT");
@@ -145,6 +201,8 @@ int main(int argc, char** argv)
         }
         server::Pool pool(database, poolSize, server::Api::statements());
         server::Api api(pool, catalog, options);
+        server::GameVerifier verifier(resRoot, verifyQueue);
+        api.setReplayVerifier([&verifier](std::span<const uint8_t> replay) { return verifier.verify(replay); });
 
         httplib::Server http;
         http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };

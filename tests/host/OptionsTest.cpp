@@ -43,6 +43,11 @@ TEST(Options, TheBuiltInPlayerFromALaterStageDrawingEveryFrame)
     EXPECT_EQ(r.options.autoplayFrom, 25);
     EXPECT_EQ(r.options.autoplayUntil, 25);
     EXPECT_EQ(r.options.autoplayDrawEvery, 1);
+    // In the program's own window too.
+    const auto windowed = parseOptions({"--autoplay-from", "25", "--autoplay-until=25", "--autoplay-draw-every", "1"});
+    ASSERT_TRUE(windowed.error.empty()) << windowed.error;
+    EXPECT_TRUE(windowed.options.autoplay);
+    EXPECT_FALSE(windowed.options.headless);
 }
 
 TEST(Options, AReplayWatchedAtASpeedOrVerified)
@@ -85,7 +90,7 @@ TEST(Options, BadCommandLinesNameTheProblem)
         {{"--headless", "--autoplay-until", "30"}, "--autoplay-until takes a stage number"},
         {{"--headless", "--autoplay-from", "26"}, "--autoplay-from takes a story stage number"},
         {{"--headless", "--autoplay", "--autoplay-draw-every", "0"}, "--autoplay-draw-every takes a number"},
-        {{"--autoplay-from", "3"}, "need --headless"},
+        {{"--autoplay-from", "3", "--screenshot", "a.png"}, "need --headless"},
         {{"--speed", "8"}, "--speed N is the playback speed of --replay FILE"},
         {{"--replay", "a.ksr", "--speed", "65"}, "a number from 1 to 64"},
         {{"--replay", "a.ksr", "--verify", "b.ksr"}, "each run alone"},

@@ -110,7 +110,8 @@ protected:
         for (const char c : name) {
             database += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
-        m_Server = std::make_unique<ServerProcess>(Postgres::shared().createDatabase(database.substr(0, 60)));
+        m_Conninfo = Postgres::shared().createDatabase(database.substr(0, 60));
+        m_Server = std::make_unique<ServerProcess>(m_Conninfo);
         // The game's data, for a merge into its stage list; the headless driver draws nothing.
         engine::FileUtils::getInstance().setAssetRoot(KESTOMAR_BUILD_DIR);
         Native::loadServicesConfig();
@@ -129,6 +130,7 @@ protected:
     }
     json progress(const std::string& token) const { return caller().call("GET", "/v1/progress", "", token).body; }
 
+    std::string m_Conninfo;
     std::unique_ptr<ServerProcess> m_Server;
 };
 
@@ -149,6 +151,17 @@ TEST_F(OnlineEndToEndTest, TwoPlayersAreRankedByWhatTheyWonAndTheScreenShowsIt)
     EXPECT_EQ(top["top"][1]["accountId"], second.accountId());
     EXPECT_EQ(top["top"][1]["score"], 3);
     EXPECT_EQ(top["me"]["rank"], 2);
+    // Every run went up with its replay, and the server's verifier replayed each to the result claimed.
+    {
+        pqxx::connection db(m_Conninfo);
+        pqxx::nontransaction query(db);
+        const pqxx::row results =
+            query.exec1("SELECT count(*), count(*) FILTER (WHERE verified), (SELECT count(*) FROM unverified_results) "
+                        "FROM best_results");
+        EXPECT_EQ(results[0].as<int>(), 4);
+        EXPECT_EQ(results[1].as<int>(), 4);
+        EXPECT_EQ(results[2].as<int>(), 0);
+    }
 
     // The game's leaderboard screen on the second device shows the server's board.
     std::filesystem::copy_file(second.dir() / "online-account.json", m_SaveDir / "online-account.json");

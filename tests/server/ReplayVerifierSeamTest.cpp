@@ -27,7 +27,7 @@ TEST(ReplayVerifierSeam, AResultCountsOnlyWhenItsReplayProvesIt)
         if (replay.empty() || replay[0] < '0' || replay[0] > '3') {
             return std::nullopt;
         }
-        return server::VerifiedRun{3, 0, replay[0] != '0', replay[0] - '0', 60000, 100};
+        return server::VerifiedRun{3, 0, replay[0] != '0', replay[0] - '0', 60000, 100, 10};
     });
     httplib::Server http;
     api.install(http);
@@ -46,7 +46,7 @@ TEST(ReplayVerifierSeam, AResultCountsOnlyWhenItsReplayProvesIt)
         {"Mg==", 2, true, true},   // "2": proves the two stars claimed
         {"Mw==", 2, false, false}, // "3": proves another result
         {"eA==", 3, false, false}, // "x": not a replay
-        {"", 1, false, true},      // no replay: unverified, range-checked
+        {"", 3, false, false},     // no replay: stored unverified
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replay);

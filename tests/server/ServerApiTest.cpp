@@ -17,9 +17,10 @@ class ServerApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<ServerProcess>(
-            Postgres::shared().conninfo("kestomar"),
-            std::vector<std::string>{"--address-rate", "0", "--allow-origin", "http://127.0.0.1:8000"});
+        server =
+            std::make_unique<ServerProcess>(Postgres::shared().conninfo("kestomar"),
+                                            std::vector<std::string>{"--address-rate", "0", "--allow-origin",
+                                                                     "http://127.0.0.1:8000", "--accept-unverified"});
     }
     static void TearDownTestSuite() { server.reset(); }
 
@@ -185,7 +186,7 @@ TEST_F(ServerApi, ClaimedScoresAreRangeCheckedAndGiveWayToComputedOnes)
 TEST_F(ServerApi, LeaderboardsRankPlayersWithNamesAndNeighbours)
 {
     // A database of its own, so the board holds only these players.
-    ServerProcess own(Postgres::shared().createDatabase("board_test"), {"--address-rate", "0"});
+    ServerProcess own(Postgres::shared().createDatabase("board_test"), {"--address-rate", "0", "--accept-unverified"});
     const Caller caller(own.port());
     const int stars[] = {7, 3, 9, 3, 1, 5};
     std::vector<std::pair<std::string, std::string>> players;
@@ -232,6 +233,37 @@ TEST_F(ServerApi, LeaderboardsRankPlayersWithNamesAndNeighbours)
     EXPECT_EQ(caller.call("GET", "/v1/leaderboards/unknown", "", fresh).status, 404);
     EXPECT_EQ(caller.call("GET", std::string("/v1/leaderboards/") + StarsBoard + "?top=-1", "", fresh).status, 400);
     EXPECT_EQ(caller.call("GET", std::string("/v1/leaderboards/") + StarsBoard + "?top=x", "", fresh).status, 400);
+}
+
+TEST_F(ServerApi, BoardReadsCheckTheTokenEveryTimeAndRefuseADeletedAccountAtOnce)
+{
+    // A second server on the same database: the one that reads has seen the
+    // token before, the other deletes the account.
+    ServerProcess reader(Postgres::shared().conninfo("kestomar"), {"--address-rate", "0"});
+    const Caller other(reader.port());
+    const auto [account, token] = api().signIn();
+    ASSERT_EQ(api().call("POST", "/v1/results", result(4, "2x", true, 2), token).status, 200);
+    const std::string board = std::string("/v1/leaderboards/") + StarsBoard + "?around=1";
+    const Reply first = other.call("GET", board, "", token);
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(first.body["me"]["score"], 2);
+
+    // Known tokens give the same answer, and the player's own score is never stale.
+    const Reply again = other.call("GET", board, "", token);
+    ASSERT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body["me"], first.body["me"]);
+    EXPECT_EQ(again.body["around"], first.body["around"]);
+    ASSERT_EQ(api().call("POST", "/v1/results", result(5, "2x", true, 3), token).status, 200);
+    EXPECT_EQ(other.call("GET", board, "", token).body["me"]["score"], 5);
+
+    std::string flipped = token;
+    flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+    EXPECT_EQ(other.call("GET", board, "", flipped).status, 401);
+    EXPECT_EQ(other.call("GET", board, "", token).status, 200);
+
+    ASSERT_EQ(api().call("DELETE", "/v1/me", "", token).status, 204);
+    EXPECT_EQ(other.call("GET", board, "", token).status, 401);
+    EXPECT_EQ(api().call("GET", board, "", token).status, 401);
 }
 
 TEST_F(ServerApi, RankQueriesUseTheIndexNotATableScan)

@@ -17,7 +17,8 @@ using namespace servertest;
 
 namespace {
 
-const std::vector<std::string> Open = {"--address-rate", "0", "--account-rate", "0", "--pool", "8"};
+const std::vector<std::string> Open = {"--address-rate", "0", "--account-rate",     "0",
+                                       "--pool",         "8", "--accept-unverified"};
 
 int64_t boardScore(const Caller& caller, const std::string& token)
 {

@@ -13,6 +13,7 @@
 #include "Platform/EntryPoints.h"
 #include "Platform/GPGSAndroidAdapter.h"
 #include "Platform/Native.h"
+#include "Replay/RunRecorder.h"
 #include "Worker.h"
 #include "engine/base/Log.h"
 
@@ -87,6 +88,19 @@ bool installDesktopServices(const DesktopServicesOptions& options)
             installed->state, installed->analytics.get());
         Analytics::setKit(installed->online->analytics());
         GPGSAndroidAdapter::setKit(installed->online->gameServices());
+        // Runs go up with the replay that proves them.
+        Replay::setRunFinishedListener([kits = installed->online.get()](const Replay::RunRecord& record) {
+            static const char* const Speeds[] = {"1x", "2x", "slow"};
+            online::RunResult run;
+            run.stage = record.stage;
+            run.speed = record.speed >= 0 && record.speed < 3 ? Speeds[record.speed] : "1x";
+            run.won = record.won;
+            run.stars = record.stars;
+            run.coins = record.coins;
+            run.timeMs = record.timeMs;
+            run.score = record.score;
+            kits->runFinished(run, record.bytes);
+        });
     }
 #endif
     void* activity = installed->activity.get();
@@ -115,6 +129,11 @@ void uninstallDesktopServices()
     GPGSAndroidAdapter::DestroyInstance();
     GPGSAndroidAdapter::setKit(nullptr);
     Native::setHostActivity(nullptr);
+#if KESTOMAR_ONLINE
+    if (s_Installed->online) {
+        Replay::setRunFinishedListener(nullptr);
+    }
+#endif
     Analytics::setKit(nullptr);
     s_Installed.reset();
 }

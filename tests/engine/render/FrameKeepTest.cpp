@@ -1,6 +1,9 @@
 #include "RenderTestSupport.h"
 
+#include "engine/actions/Delay.h"
 #include "engine/actions/Move.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Sequence.h"
 #include "engine/director/Director.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
@@ -104,8 +107,9 @@ TEST_F(FrameKeepTest, AnUnchangedScreenIsKeptAndAnyChangeDrawsIt)
     }
 }
 
-// Actions draw every frame they step, and the frame after the last step is kept.
-TEST_F(FrameKeepTest, AnActionDrawsWhileItRuns)
+// An action that moves something draws every frame it steps; once it has
+// stopped, the frames are kept again within a few frames.
+TEST_F(FrameKeepTest, AnActionDrawsWhileItChangesThePicture)
 {
     EXPECT_FALSE(stepDraws());
     m_Box->runAction(MoveBy::create(0.1f, Vec2(30, 0)));
@@ -114,10 +118,34 @@ TEST_F(FrameKeepTest, AnActionDrawsWhileItRuns)
         drawn += stepDraws() ? 1 : 0;
     }
     EXPECT_EQ(drawn, 6);
-    m_Driver->step(4);
+    m_Driver->step(12);
     EXPECT_FALSE(stepDraws());
     EXPECT_TRUE(near(pixel(45, 15), Red)) << describe(pixel(45, 15));
     EXPECT_TRUE(near(pixel(15, 15), Black)) << describe(pixel(15, 15));
+}
+
+// Actions that step without changing the picture (a wait, a move by nothing)
+// leave it on the surface; when one of them starts to move again, it is drawn.
+TEST_F(FrameKeepTest, AnActionThatChangesNothingIsKept)
+{
+    EXPECT_FALSE(stepDraws());
+    m_Box->runAction(RepeatForever::create(Sequence::create(
+        {DelayTime::create(0.5f), MoveBy::create(0.1f, Vec2(30, 0)), MoveBy::create(0.1f, Vec2(-30, 0))})));
+    int drawn = 0;
+    for (int i = 0; i < 25; ++i) {
+        drawn += stepDraws() ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(near(pixel(15, 15), Red)) << describe(pixel(15, 15));
+    // Through both moves every frame shows the box where it is, whether the
+    // frame was walked first or not, and some of them are drawn.
+    drawn = 0;
+    for (int i = 0; i < 20; ++i) {
+        drawn += stepDraws() ? 1 : 0;
+        const float x = m_Box->getPositionX();
+        EXPECT_TRUE(near(pixel(static_cast<int>(x) + 10, 15), Red)) << "at x " << x << " frame " << i;
+    }
+    EXPECT_GE(drawn, 10);
 }
 
 // Kept frames still run the game: its timers and updates go on every frame.
