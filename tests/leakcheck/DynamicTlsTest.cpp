@@ -37,7 +37,8 @@ TEST(LeakCheckAtExit, SurvivesALoadedLibrarysThreadLocalBlockAtAPageStart)
     constexpr std::size_t blockSize = 20;
     heldChunks[0] = std::malloc(blockSize);
     heldChunks[1] = std::malloc(blockSize);
-    const auto stride = reinterpret_cast<std::uintptr_t>(heldChunks[1]) - reinterpret_cast<std::uintptr_t>(heldChunks[0]);
+    const auto stride =
+        reinterpret_cast<std::uintptr_t>(heldChunks[1]) - reinterpret_cast<std::uintptr_t>(heldChunks[0]);
     std::size_t held = 2;
     while (held < heldChunks.size() && pageOffset(static_cast<char*>(heldChunks[held - 1]) + stride) != 16) {
         heldChunks[held++] = std::malloc(blockSize);
