@@ -11,6 +11,7 @@
 // geometry drawn, so an estimate of the overdraw), heap allocations per
 // frame by the program itself (outside GL calls, on the main thread; see
 // probe/FrameProbe.h) and by the driver, and the peak resident memory.
+#include "BenchGame.h"
 #include "FrameProbe.h"
 
 #include "AppDelegate.h"
@@ -48,8 +49,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -277,11 +276,6 @@ void reportPeakGrowth(const char* when, double& lastPeak)
                 textures->getTextureCount(), static_cast<double>(textures->getTextureBytes()) / (1024.0 * 1024.0));
 }
 
-fs::path assetRoot()
-{
-    return fs::path(KESTOMAR_BUILD_ROOT);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -292,51 +286,12 @@ int main(int argc, char** argv)
         return 2;
     }
     engine::setLogToStderr(false);
-    if (!fs::is_regular_file(assetRoot() / "res" / "game" / "ingame.plist")) {
-        std::fprintf(stderr, "bench_game: no drawn assets under %s (build the res target)\n",
-                     (assetRoot() / "res").c_str());
+    const std::unique_ptr<BenchGame> game = startBenchGame("bench_game", options.window, options.seed);
+    if (!game) {
         return 1;
     }
-    engine::FileUtils::getInstance().setAssetRoot(assetRoot().string());
-    engine::setRandomSeed(options.seed);
-    const fs::path saves = fs::temp_directory_path() / ("kestomar_bench_game_" + std::to_string(getpid()));
-    fs::remove_all(saves);
-    if (!engine::UserDefault::getInstance().openFolder(saves.string())) {
-        std::fprintf(stderr, "bench_game: cannot open a save store in %s\n", saves.c_str());
-        return 1;
-    }
-    Native::loadServicesConfig();
-    host::DesktopServicesOptions services;
-    services.saveDir = saves.string();
-    host::useSteppedServicesClock(true);
-    host::installDesktopServices(services);
-
-    std::unique_ptr<engine::OffscreenSurface> surface;
-    std::unique_ptr<engine::SdlWindow> window;
-    if (options.window) {
-        // The program's own window: as large as fits the screen, in the design proportions.
-        engine::SdlWindow::Options windowOptions;
-        windowOptions.title = "bench_game";
-        windowOptions.vsync = false;
-        window = engine::SdlWindow::open(windowOptions);
-        if (!window) {
-            std::fprintf(stderr, "bench_game: no window (%s); run under xvfb-run or without --window\n",
-                         SDL_GetError());
-            return 1;
-        }
-    } else {
-        surface = engine::OffscreenSurface::create(640, 1136);
-        if (!surface) {
-            std::fprintf(stderr, "bench_game: no offscreen EGL surface\n");
-            return 1;
-        }
-    }
-    engine::Renderer renderer;
-    if (!renderer.init()) {
-        std::fprintf(stderr, "bench_game: the renderer failed to start\n");
-        return 1;
-    }
-    renderer.setSurfaceSize(640, 1136);
+    const std::unique_ptr<engine::SdlWindow>& window = game->window;
+    engine::Renderer& renderer = game->renderer;
     AppDelegate app;
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(640.0f, 1136.0f);
@@ -462,6 +417,5 @@ int main(int argc, char** argv)
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();
     engine::UserDefault::getInstance().close();
-    fs::remove_all(saves);
     return status == 0 && !frames.empty() ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 // would draw the same picture is not drawn: frames drawn of those stepped,
 // and CPU time per frame. Last, how far the picture is from the one drawn
 // with full-screen dims as given (Renderer::setFoldDims(false)).
+#include "BenchGame.h"
 #include "FrameProbe.h"
 
 #include "AppDelegate.h"
@@ -53,8 +54,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -249,11 +248,6 @@ Stage* stageBySn(int sn)
     return nullptr;
 }
 
-fs::path assetRoot()
-{
-    return fs::path(KESTOMAR_BUILD_ROOT);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,50 +258,12 @@ int main(int argc, char** argv)
         return 2;
     }
     engine::setLogToStderr(false);
-    if (!fs::is_regular_file(assetRoot() / "res" / "game" / "ingame.plist")) {
-        std::fprintf(stderr, "bench_screens: no drawn assets under %s (build the res target)\n",
-                     (assetRoot() / "res").c_str());
+    const std::unique_ptr<BenchGame> started = startBenchGame("bench_screens", options.window, 1);
+    if (!started) {
         return 1;
     }
-    engine::FileUtils::getInstance().setAssetRoot(assetRoot().string());
-    engine::setRandomSeed(1);
-    const fs::path saves = fs::temp_directory_path() / ("kestomar_bench_screens_" + std::to_string(getpid()));
-    fs::remove_all(saves);
-    if (!engine::UserDefault::getInstance().openFolder(saves.string())) {
-        std::fprintf(stderr, "bench_screens: cannot open a save store in %s\n", saves.c_str());
-        return 1;
-    }
-    Native::loadServicesConfig();
-    host::DesktopServicesOptions services;
-    services.saveDir = saves.string();
-    host::useSteppedServicesClock(true);
-    host::installDesktopServices(services);
-
-    std::unique_ptr<engine::OffscreenSurface> surface;
-    std::unique_ptr<engine::SdlWindow> window;
-    if (options.window) {
-        engine::SdlWindow::Options windowOptions;
-        windowOptions.title = "bench_screens";
-        windowOptions.vsync = false;
-        window = engine::SdlWindow::open(windowOptions);
-        if (!window) {
-            std::fprintf(stderr, "bench_screens: no window (%s); run under xvfb-run or without --window\n",
-                         SDL_GetError());
-            return 1;
-        }
-    } else {
-        surface = engine::OffscreenSurface::create(640, 1136);
-        if (!surface) {
-            std::fprintf(stderr, "bench_screens: no offscreen EGL surface\n");
-            return 1;
-        }
-    }
-    engine::Renderer renderer;
-    if (!renderer.init()) {
-        std::fprintf(stderr, "bench_screens: the renderer failed to start\n");
-        return 1;
-    }
-    renderer.setSurfaceSize(640, 1136);
+    const std::unique_ptr<engine::SdlWindow>& window = started->window;
+    engine::Renderer& renderer = started->renderer;
     renderer.setCountPixels(true);
     AppDelegate app;
     engine::Director* director = engine::Director::getInstance();
@@ -449,6 +405,5 @@ int main(int argc, char** argv)
     host::uninstallDesktopServices();
     engine::Director::destroyInstance();
     engine::UserDefault::getInstance().close();
-    fs::remove_all(saves);
     return status;
 }

@@ -1,0 +1,71 @@
+#include "BenchGame.h"
+
+#include "DesktopServices.h"
+#include "Platform/Native.h"
+
+#include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace fs = std::filesystem;
+
+BenchGame::~BenchGame()
+{
+    if (!saves.empty()) {
+        std::error_code ignored;
+        fs::remove_all(saves, ignored);
+    }
+}
+
+std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint32_t seed)
+{
+    const fs::path assets(KESTOMAR_BUILD_ROOT);
+    if (!fs::is_regular_file(assets / "res" / "game" / "ingame.plist")) {
+        std::fprintf(stderr, "%s: no drawn assets under %s (build the res target)\n", name, (assets / "res").c_str());
+        return nullptr;
+    }
+    engine::FileUtils::getInstance().setAssetRoot(assets.string());
+    engine::setRandomSeed(seed);
+    auto game = std::make_unique<BenchGame>();
+    game->saves = fs::temp_directory_path() / ("kestomar_" + std::string(name) + "_" + std::to_string(getpid()));
+    fs::remove_all(game->saves);
+    if (!engine::UserDefault::getInstance().openFolder(game->saves.string())) {
+        std::fprintf(stderr, "%s: cannot open a save store in %s\n", name, game->saves.c_str());
+        return nullptr;
+    }
+    Native::loadServicesConfig();
+    host::DesktopServicesOptions services;
+    services.saveDir = game->saves.string();
+    host::useSteppedServicesClock(true);
+    host::installDesktopServices(services);
+
+    if (inWindow) {
+        // The program's own window: as large as fits the screen, in the design proportions.
+        engine::SdlWindow::Options windowOptions;
+        windowOptions.title = name;
+        windowOptions.vsync = false;
+        game->window = engine::SdlWindow::open(windowOptions);
+        if (!game->window) {
+            std::fprintf(stderr, "%s: no window (%s); run under xvfb-run or without --window\n", name, SDL_GetError());
+            return nullptr;
+        }
+    } else {
+        game->surface = engine::OffscreenSurface::create(640, 1136);
+        if (!game->surface) {
+            std::fprintf(stderr, "%s: no offscreen EGL surface\n", name);
+            return nullptr;
+        }
+    }
+    if (!game->renderer.init()) {
+        std::fprintf(stderr, "%s: the renderer failed to start\n", name);
+        return nullptr;
+    }
+    game->renderer.setSurfaceSize(640, 1136);
+    return game;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/platform/OffscreenSurface.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Renderer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+// The game as the program runs it, for the whole-game benchmarks: the drawn
+// assets, a fresh save store, the desktop services on the stepped clock, the
+// program's own window or an offscreen surface, and a started renderer.
+// Owned by the benchmark's main for its whole run; the save folder goes with it.
+struct BenchGame {
+    std::unique_ptr<engine::OffscreenSurface> surface;
+    std::unique_ptr<engine::SdlWindow> window;
+    engine::Renderer renderer;
+    std::filesystem::path saves;
+
+    ~BenchGame();
+};
+
+// Null after one line on stderr, naming the benchmark, when a part cannot start.
+std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint32_t seed);
