@@ -286,6 +286,8 @@ struct Renderer::Impl {
         bool skipping = false;   // the draws before the mark are the picture held
         bool marked = false;     // this frame reached a mark
         bool inBatch = false;    // the batch begins with the picture's quad
+        uint64_t lastDrawn = 0;  // of the frame up to the mark, last frame drawn
+        bool hasLastDrawn = false;
     } backdrop;
     GLint target = 0;
     bool targetHasStencil = true;
@@ -762,6 +764,7 @@ void Renderer::endFrame()
         // The overlay went: its picture goes too.
         m_Impl->backdrop.texture.reset();
         m_Impl->backdrop.skipping = false;
+        m_Impl->backdrop.hasLastDrawn = false;
     }
     if (!m_Impl->clips.empty() || !m_Impl->scissors.empty() || m_Impl->cutOut.active) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
@@ -801,6 +804,14 @@ void Renderer::markBackdrop()
     const PixelRect view = toPixels(m_Viewport);
     const uint64_t digest = m_Digest;
     if (!backdrop.skipping) {
+        // A scene that still moves under the overlay is not worth a copy
+        // each frame; one that stood still since the last frame is.
+        const bool still = backdrop.hasLastDrawn && backdrop.lastDrawn == digest;
+        backdrop.lastDrawn = digest;
+        backdrop.hasLastDrawn = true;
+        if (!still) {
+            return;
+        }
         // The frame so far is on the surface: keep a copy of it.
         if (!backdrop.texture || backdrop.texture->getPixelsWide() != view.width ||
             backdrop.texture->getPixelsHigh() != view.height) {

@@ -140,10 +140,12 @@ public:
 
     // An overlay over a scene that stays still marks where it begins (the
     // frame's first mark counts; see Node::setCachesBackdrop). What the frame
-    // drew before it, when not clipped, is copied once into a picture of the
-    // surface; while the walk before each frame (drawSceneFrame) finds the
-    // same draws before the mark, they are skipped and the picture drawn
-    // instead, one opaque quad. A frame without a mark frees the picture.
+    // drew before it, when not clipped and the same as in the frame before,
+    // is copied once into a picture of the surface; while the walk before
+    // each frame (drawSceneFrame) finds the same draws before the mark, they
+    // are skipped and the picture drawn instead, one opaque quad. A scene
+    // that changes every frame is drawn whole. A frame without a mark frees
+    // the picture.
     // Off: drawn whole every frame, for a benchmark or a test that compares.
     void markBackdrop();
     void setCacheBackdrops(bool cache) { m_CacheBackdrops = cache; }

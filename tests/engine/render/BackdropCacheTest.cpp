@@ -61,8 +61,8 @@ protected:
     {
         int most = a.size() == b.size() ? 0 : 255;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
-                             std::abs(a[i].b - b[i].b), std::abs(a[i].a - b[i].a)});
+            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b),
+                             std::abs(a[i].a - b[i].a)});
         }
         return most;
     }
@@ -85,12 +85,16 @@ protected:
 
 } // namespace
 
-// The scene is copied once, then drawn from the copy, and every frame looks
-// as the scene drawn whole but for the dim's rounding.
+// The scene, once it stood still for a frame, is copied once, then drawn
+// from the copy, and every frame looks as the scene drawn whole but for the
+// dim's rounding.
 TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
 {
     const std::vector<Color4B> whole = uncached();
     EXPECT_FALSE(renderer().isHoldingBackdrop());
+    m_Driver->step();
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    EXPECT_LE(farthest(picture(), whole), 2);
     m_Driver->step();
     EXPECT_EQ(renderer().getBackdropCopies(), 1u);
     EXPECT_TRUE(renderer().isHoldingBackdrop());
@@ -106,17 +110,23 @@ TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
     EXPECT_TRUE(near(pixel(45, 15), Green)) << describe(pixel(45, 15));
 }
 
-// A change under the overlay is copied again and shows; a change in the
-// overlay alone is not.
+// A change under the overlay shows at once and is copied again once it
+// stands still; a scene that moves every frame is drawn whole, not copied;
+// a change in the overlay alone keeps the copy.
 TEST_F(BackdropCacheTest, AChangeBelowRedrawsThePicture)
 {
-    m_Driver->step(2);
+    m_Driver->step(3);
     EXPECT_EQ(renderer().getBackdropCopies(), 0u);
-    m_Box->setPosition(10, 60);
+    for (int y = 40; y <= 60; y += 10) {
+        m_Box->setPosition(10, static_cast<float>(y));
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+        EXPECT_TRUE(near(pixel(15, y + 5), Color4B{51, 0, 0, 255})) << describe(pixel(15, y + 5));
+        EXPECT_TRUE(near(pixel(15, 15), Black)) << describe(pixel(15, 15));
+    }
     m_Driver->step();
     EXPECT_EQ(renderer().getBackdropCopies(), 1u);
     EXPECT_TRUE(near(pixel(15, 65), Color4B{51, 0, 0, 255})) << describe(pixel(15, 65));
-    EXPECT_TRUE(near(pixel(15, 15), Black)) << describe(pixel(15, 15));
     m_Driver->step();
     EXPECT_EQ(renderer().getBackdropCopies(), 0u);
     m_Overlay->getChildren().front()->setPosition(40, 60);
