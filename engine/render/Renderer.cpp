@@ -288,6 +288,13 @@ struct Renderer::Impl {
         bool inBatch = false;    // the batch begins with the picture's quad
         uint64_t lastDrawn = 0;  // of the frame up to the mark, last frame drawn
         bool hasLastDrawn = false;
+        bool changeCopied = false; // the last frame drawn copied a scene that had changed
+        bool moving = false;       // the scene changed in every frame drawn since then
+
+        bool still(uint64_t prefix) const { return hasLastDrawn && lastDrawn == prefix; }
+        // A change is copied at once, unless the scene changes every frame:
+        // then it is drawn whole until it stands still.
+        bool copies(uint64_t prefix) const { return still(prefix) || !(moving || changeCopied); }
     } backdrop;
     GLint target = 0;
     bool targetHasStencil = true;
@@ -765,6 +772,8 @@ void Renderer::endFrame()
         m_Impl->backdrop.texture.reset();
         m_Impl->backdrop.skipping = false;
         m_Impl->backdrop.hasLastDrawn = false;
+        m_Impl->backdrop.changeCopied = false;
+        m_Impl->backdrop.moving = false;
     }
     if (!m_Impl->clips.empty() || !m_Impl->scissors.empty() || m_Impl->cutOut.active) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
@@ -792,8 +801,15 @@ void Renderer::markBackdrop()
         backdrop.marked = true;
         backdrop.walkMarked = plain;
         backdrop.walkDigest = m_Digest;
-        // As drawn, the picture is batched here (a dim over it folds).
-        impl.allBatched = plain;
+        // Drawn from the picture, or copied, the frame has it batched here
+        // (a dim over it folds); drawn whole it has not.
+        const bool kept = backdrop.texture && backdrop.digest == m_Digest;
+        if (kept) {
+            // Stood still since the copy, whether frames were drawn or kept.
+            backdrop.changeCopied = false;
+            backdrop.moving = false;
+        }
+        impl.allBatched = plain && (kept || backdrop.copies(m_Digest));
         return;
     }
     if (!plain || impl.layer.isEntered()) {
@@ -803,13 +819,20 @@ void Renderer::markBackdrop()
     backdrop.marked = true;
     const PixelRect view = toPixels(m_Viewport);
     const uint64_t digest = m_Digest;
-    if (!backdrop.skipping) {
-        // A scene that still moves under the overlay is not worth a copy
-        // each frame; one that stood still since the last frame is.
-        const bool still = backdrop.hasLastDrawn && backdrop.lastDrawn == digest;
+    if (backdrop.skipping) {
         backdrop.lastDrawn = digest;
         backdrop.hasLastDrawn = true;
-        if (!still) {
+        backdrop.changeCopied = false;
+        backdrop.moving = false;
+    } else {
+        // A scene that moves under the overlay every frame is not worth a copy each frame.
+        const bool still = backdrop.still(digest);
+        const bool copy = backdrop.copies(digest);
+        backdrop.moving = !still && (backdrop.moving || backdrop.changeCopied);
+        backdrop.changeCopied = copy && !still;
+        backdrop.lastDrawn = digest;
+        backdrop.hasLastDrawn = true;
+        if (!copy) {
             return;
         }
         // The frame so far is on the surface: keep a copy of it.
@@ -1082,7 +1105,9 @@ void Renderer::flush()
     // The picture stands for draws already in the digest.
     const size_t skip = impl.backdrop.inBatch ? 1 : 0;
     impl.backdrop.inBatch = false;
-    m_Digest = mixBytes(m_Digest, impl.quads.data() + skip, (impl.quadCount - skip) * sizeof(QuadVertices));
+    if (impl.quadCount > skip) {
+        m_Digest = mixBytes(m_Digest, impl.quads.data() + skip, (impl.quadCount - skip) * sizeof(QuadVertices));
+    }
     for (const DrawCommand& command : impl.commands) {
         if (command.first == 0 && command.count == skip) {
             continue;

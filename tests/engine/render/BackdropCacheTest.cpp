@@ -85,16 +85,12 @@ protected:
 
 } // namespace
 
-// The scene, once it stood still for a frame, is copied once, then drawn
-// from the copy, and every frame looks as the scene drawn whole but for the
-// dim's rounding.
+// The scene is copied once, then drawn from the copy, and every frame looks
+// as the scene drawn whole but for the dim's rounding.
 TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
 {
     const std::vector<Color4B> whole = uncached();
     EXPECT_FALSE(renderer().isHoldingBackdrop());
-    m_Driver->step();
-    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
-    EXPECT_LE(farthest(picture(), whole), 2);
     m_Driver->step();
     EXPECT_EQ(renderer().getBackdropCopies(), 1u);
     EXPECT_TRUE(renderer().isHoldingBackdrop());
@@ -110,17 +106,17 @@ TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
     EXPECT_TRUE(near(pixel(45, 15), Green)) << describe(pixel(45, 15));
 }
 
-// A change under the overlay shows at once and is copied again once it
-// stands still; a scene that moves every frame is drawn whole, not copied;
-// a change in the overlay alone keeps the copy.
+// A change under the overlay is copied at once and shows; a scene that
+// moves every frame is drawn whole until it stands still, then copied; a
+// change in the overlay alone keeps the copy.
 TEST_F(BackdropCacheTest, AChangeBelowRedrawsThePicture)
 {
     m_Driver->step(3);
     EXPECT_EQ(renderer().getBackdropCopies(), 0u);
-    for (int y = 40; y <= 60; y += 10) {
+    for (int y = 30; y <= 60; y += 10) {
         m_Box->setPosition(10, static_cast<float>(y));
         m_Driver->step();
-        EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+        EXPECT_EQ(renderer().getBackdropCopies(), y == 30 ? 1u : 0u) << "at y " << y;
         EXPECT_TRUE(near(pixel(15, y + 5), Color4B{51, 0, 0, 255})) << describe(pixel(15, y + 5));
         EXPECT_TRUE(near(pixel(15, 15), Black)) << describe(pixel(15, 15));
     }
