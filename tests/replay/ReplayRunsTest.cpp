@@ -2,6 +2,7 @@
 // monkey) verify with `kestomar --verify`; so do the runs kept in runs/,
 // recorded by a debug build, on every build; a tampered file does not.
 #include "Replay/ReplayFile.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,10 +40,7 @@ class ReplayRuns : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_Dir = fs::temp_directory_path() / ("kestomar-replay-" + std::to_string(getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_Dir);
-        fs::create_directories(m_Dir);
+        m_Dir = testsupport::freshTestFolder("kestomar-replay");
         if (!fs::exists(fs::path(KESTOMAR_BUILD_DIR) / "res" / "game" / "ingame.plist")) {
             GTEST_SKIP() << "no generated asset tree in " << KESTOMAR_BUILD_DIR;
         }

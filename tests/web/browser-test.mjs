@@ -10,18 +10,14 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../host/web/serve.mjs';
-import { findChromium, chromiumArgs, decodePng, evaluateWithoutGesture, phoneViewport, pixel } from './support.mjs';
+import {
+  findChromium, chromiumArgs, decodePng, evaluateWithoutGesture, parseOptions, phoneViewport, pixel,
+} from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const options = { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') };
-for (let i = 2; i < process.argv.length; i += 2) {
-  const key = process.argv[i].replace(/^--/, '');
-  if (!(key in options) || !process.argv[i + 1]) {
-    console.error('usage: node browser-test.mjs [--site DIR] [--out DIR]');
-    process.exit(2);
-  }
-  options[key] = resolve(process.argv[i + 1]);
-}
+const options = parseOptions(
+  { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') },
+  'node browser-test.mjs [--site DIR] [--out DIR]');
 mkdirSync(options.out, { recursive: true });
 for (const old of readdirSync(options.out).filter((name) => name.startsWith('failure-'))) {
   rmSync(join(options.out, old));

@@ -10,18 +10,12 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium } from './support.mjs';
+import { chromiumArgs, findChromium, parseOptions } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const options = { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') };
-for (let i = 2; i < process.argv.length; i += 2) {
-  const key = process.argv[i].replace(/^--/, '');
-  if (!(key in options) || !process.argv[i + 1]) {
-    console.error('usage: node nginx-test.mjs [--site DIR] [--out DIR]');
-    process.exit(2);
-  }
-  options[key] = resolve(process.argv[i + 1]);
-}
+const options = parseOptions(
+  { site: resolve(here, '../../build/web/site'), out: resolve(here, '../../build/web/browser-test') },
+  'node nginx-test.mjs [--site DIR] [--out DIR]');
 mkdirSync(options.out, { recursive: true });
 
 const nginx = ['/usr/sbin/nginx', '/usr/bin/nginx'].find((p) => { try { readFileSync(p); return true; } catch { return false; } });

@@ -11,18 +11,12 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../host/web/serve.mjs';
-import { findChromium, chromiumArgs } from './support.mjs';
+import { findChromium, chromiumArgs, parseOptions } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const options = { site: resolve(here, '../../build/web/site'), 'server-program': '' };
-for (let i = 2; i < process.argv.length; i += 2) {
-  const key = process.argv[i].replace(/^--/, '');
-  if (!(key in options) || !process.argv[i + 1]) {
-    console.error('usage: node online-test.mjs --server-program PATH [--site DIR]');
-    process.exit(2);
-  }
-  options[key] = resolve(process.argv[i + 1]);
-}
+const options = parseOptions(
+  { site: resolve(here, '../../build/web/site'), 'server-program': '' },
+  'node online-test.mjs --server-program PATH [--site DIR]');
 if (!options['server-program']) {
   console.error('usage: node online-test.mjs --server-program PATH [--site DIR]');
   process.exit(2);

@@ -1,7 +1,7 @@
-// What the browser test and the figures script share: the browser and its
-// flags, and reading pixels out of a screenshot.
+// What the browser tests and the figures script share: the browser and its
+// flags, reading pixels out of a screenshot, and the tests' command line.
 import { accessSync, constants } from 'node:fs';
-import { delimiter, join } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
 export function findChromium() {
@@ -101,3 +101,18 @@ export async function evaluateWithoutGesture(cdp, expression) {
 // A phone as the figures and the tests emulate it: 390x844 CSS pixels at
 // pixel ratio 3, touch only.
 export const phoneViewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// `--key value` pairs from the command line into `options`, whose keys are the
+// only ones taken; each value is a path, resolved. Anything else prints the
+// usage and exits 2.
+export function parseOptions(options, usage) {
+  for (let i = 2; i < process.argv.length; i += 2) {
+    const key = process.argv[i].replace(/^--/, '');
+    if (!(key in options) || !process.argv[i + 1]) {
+      console.error(`usage: ${usage}`);
+      process.exit(2);
+    }
+    options[key] = resolve(process.argv[i + 1]);
+  }
+  return options;
+}

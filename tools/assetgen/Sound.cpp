@@ -139,6 +139,14 @@ std::vector<float> sweepNoise(double seconds, double fromHz, double toHz, double
     return out;
 }
 
+// Silence up to sample `at`, then the sound.
+std::vector<float> silenceThen(size_t at, const std::vector<float>& sound)
+{
+    std::vector<float> out(at, 0.0f);
+    out.insert(out.end(), sound.begin(), sound.end());
+    return out;
+}
+
 void addTone(std::vector<float>& out, double start, double length, double fromHz, double toHz, int kind, double gain,
              double release = 0.04)
 {
@@ -173,19 +181,13 @@ std::vector<float> cueEffect(const std::string& stem)
     } else if (stem == "se_miss") {
         // Air, and nothing else: a hollow, falling breath.
         std::vector<float> breath = sweepNoise(0.2, 900, 260, 1.6, 22);
-        size_t at = samplesFor(CueLanding);
-        out.assign(at + breath.size(), 0.0f);
-        for (size_t i = 0; i < breath.size(); ++i)
-            out[at + i] = breath[i];
+        out = silenceThen(samplesFor(CueLanding), breath);
         addTone(out, CueLanding, 0.1, 180, 120, 1, 0.25, 0.08);
         peak = CuePeak * 0.8;
     } else if (stem == "se_kill") {
         // A bright pop and a quick rising blip: the monster is gone.
         std::vector<float> pop = sweepNoise(0.05, 3000, 1400, 0.5, 23);
-        size_t at = samplesFor(CueLanding);
-        out.assign(at + pop.size(), 0.0f);
-        for (size_t i = 0; i < pop.size(); ++i)
-            out[at + i] = pop[i];
+        out = silenceThen(samplesFor(CueLanding), pop);
         addTone(out, CueLanding + 0.02, 0.09, 660, 1320, 0, 0.7, 0.06);
     } else if (stem == "se_coin") {
         // Coins: the two-note ring of a coin, after the kill's pop.

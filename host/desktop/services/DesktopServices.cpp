@@ -179,4 +179,10 @@ void setDesktopNetworkUp(bool up)
     }
 }
 
+std::vector<std::string> allLeaderboardIds()
+{
+    return {Native::getLeaderboardIdByType(GoogleLeaderBoardTypeStar),
+            Native::getLeaderboardIdByType(GoogleLeaderBoardTypeUnlimitRecord)};
+}
+
 } // namespace host

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -73,5 +74,9 @@ void showDesktopMessage(const std::string& title, const std::string& text);
 
 // Changes the network state while the game runs (for demos and tests).
 void setDesktopNetworkUp(bool up);
+
+// The boards the all-leaderboards screen lists, in its order; the same for
+// the local and the online services.
+std::vector<std::string> allLeaderboardIds();
 
 } // namespace host

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ TextLayoutOptions wrapAt(float width)
     return options;
 }
 
+// A text laid out at a line width and the lines it must come out as.
+struct WrapCase {
+    const char* name;
+    std::string text;
+    float limit;
+    std::vector<std::string> lines;
+};
+
+void expectWraps(std::span<const WrapCase> cases)
+{
+    for (const WrapCase& c : cases) {
+        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
+    }
+}
+
 // Left edge of the first glyph on each line, top line first.
 std::vector<float> lineStarts(const TextLayout& l)
 {
@@ -79,12 +95,7 @@ std::vector<float> lineStarts(const TextLayout& l)
 
 TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
 {
-    const struct {
-        const char* name;
-        std::string text;
-        float limit;
-        std::vector<std::string> lines;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"no limit keeps one line", "ab cd ef", 0, {"ab cd ef"}},
         {"exact fit stays", "aa bb", 45, {"aa bb"}},
         {"breaks at the last space that fits", "aa bb cc", 50, {"aa bb", "cc"}},
@@ -95,20 +106,13 @@ TEST(TextLayout, WrapsLatinAtSpacesAndCjkBetweenCharacters)
         {"Latin after CJK breaks after the ideograph", "你好abcd", 60, {"你好", "abcd"}},
         {"hard breaks always", "ab\ncd", 0, {"ab", "cd"}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
-    }
+    expectWraps(cases);
 }
 
 // Glyphs advance 20, so a limit of 100 holds five characters.
 TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
 {
-    const struct {
-        const char* name;
-        std::string text;
-        float limit;
-        std::vector<std::string> lines;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"full stop goes with the character before", "あいうえお。かきくけ", 100, {"あいうえ", "お。かき", "くけ"}},
         {"a lone full stop never makes the last line", "あいうえお。", 100, {"あいう", "えお。"}},
         {"zh full stop", "你好。", 40, {"你", "好。"}},
@@ -122,20 +126,13 @@ TEST(TextLayout, CjkLinesNeitherStartWithClosingMarksNorEndWithOpeningOnes)
         {"Latin takes the closing mark along", "あいhello。", 100, {"あい", "hello。"}},
         {"a break is still allowed where no rule holds", "あいうえおかき", 100, {"あいうえお", "かき"}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
-    }
+    expectWraps(cases);
 }
 
 // Glyphs advance 20: a limit of 100 holds five characters.
 TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
 {
-    const struct {
-        const char* name;
-        std::string text;
-        float limit;
-        std::vector<std::string> lines;
-    } cases[] = {
+    const WrapCase cases[] = {
         {"a lone kana and its stop take one more down",
          "あいうえおかきくけあい。",
          100,
@@ -150,9 +147,7 @@ TEST(TextLayout, CjkParagraphsBalanceAndKeepKatakanaWordsWhole)
         {"a katakana word wider than the line is still cut", "スーパーマンスーパー", 100, {"スーパーマ", "ンスーパー"}},
         {"Latin paragraphs keep a short last word", "aa bb cc", 50, {"aa bb", "cc"}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(linesOf(layout(c.text, wrapAt(c.limit))), c.lines) << c.name;
-    }
+    expectWraps(cases);
 }
 
 TEST(TextLayout, SpacesVanishAtSoftBreaksOnly)

@@ -1,4 +1,5 @@
 #include "OnlineStore.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,14 +15,7 @@ using nlohmann::json;
 
 class OnlineStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Dir =
-            std::filesystem::temp_directory_path() / ("kestomar-online-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_Dir);
-        std::filesystem::create_directories(m_Dir);
-    }
+    void SetUp() override { m_Dir = testsupport::freshTestFolder("kestomar-online"); }
     void TearDown() override { std::filesystem::remove_all(m_Dir); }
 
     OnlineStore reopened() const

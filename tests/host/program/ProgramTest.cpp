@@ -1,5 +1,7 @@
 // The `kestomar` program itself, run as a player runs it: what reaches
 // standard error without --verbose when saves or assets let it down.
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -30,9 +32,7 @@ class ProgramTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_Dir = fs::temp_directory_path() / ("kestomar-program-" + std::to_string(getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_Dir);
+        m_Dir = testsupport::freshTestFolder("kestomar-program");
         fs::create_directories(m_Dir / "saves");
         if (!fs::exists(fs::path(KESTOMAR_BUILD_DIR) / "res" / "game" / "ingame.plist")) {
             GTEST_SKIP() << "no generated asset tree in " << KESTOMAR_BUILD_DIR;

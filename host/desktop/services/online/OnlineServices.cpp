@@ -819,9 +819,7 @@ public:
 
     void showAllLeaderboardsUI(Kit::ScreenClosedCallback closed) override
     {
-        showLeaderboards({Native::getLeaderboardIdByType(GoogleLeaderBoardTypeStar),
-                          Native::getLeaderboardIdByType(GoogleLeaderBoardTypeUnlimitRecord)},
-                         std::move(closed));
+        showLeaderboards(allLeaderboardIds(), std::move(closed));
     }
 
     void showAchievementsUI(Kit::ScreenClosedCallback closed) override
