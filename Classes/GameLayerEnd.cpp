@@ -127,6 +127,8 @@ void GameLayer::gameOver()
     m_GameOverLayer = GameOverLayer::create(this, adOut, coinsOfAttempt());
     if (m_GameOverLayer != nullptr) {
         m_HudClipper->addChild(m_GameOverLayer);
+        // The overlay is inside the count's clip: the stage is kept from where the clip begins.
+        m_HudClipper->setCachesBackdrop(true);
     }
     if (!adOut && !status->isSlowModeUnlocked()) {
         status->unlockSlowMode();
@@ -412,6 +414,7 @@ void GameLayer::reload()
     if (m_GameOverLayer != nullptr) {
         m_GameOverLayer->removeFromParent();
         m_GameOverLayer = nullptr;
+        m_HudClipper->setCachesBackdrop(false);
     }
     if (unlimit || stages->isAdOutStage(m_Stage)) {
         buffs->inactivateBuff(Buff::TypeSpeedUp);

@@ -10,6 +10,8 @@
 bool OverlayLayer::initOverlay()
 {
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    // The stage under it stands still while it shows.
+    setCachesBackdrop(true);
     return initWithColor({0, 0, 0, 204}, size.width, size.height);
 }
 

@@ -32,6 +32,7 @@ bool TipLayer::initWithStage(TipPageDelegate* delegate, int stageSn)
     if (!initWithColor({0, 0, 0, DimOpacity}, size.width, size.height)) {
         return false;
     }
+    setCachesBackdrop(true);
 
     m_TipPage = TipPage::create(delegate, true);
     if (m_TipPage == nullptr) {

@@ -81,6 +81,7 @@ bool VictoryLayer::initOverlay(float titleY)
     if (!initWithColor({0, 0, 0, 204}, size.width, size.height)) {
         return false;
     }
+    setCachesBackdrop(true);
     m_Title = engine::Sprite::create("res/victory/victory.png");
     if (m_Title == nullptr) {
         m_Title = engine::Sprite::create();

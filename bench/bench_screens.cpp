@@ -10,7 +10,8 @@
 // Then the same screen left alone as the program runs it, where a frame that
 // would draw the same picture is not drawn: frames drawn of those stepped,
 // and CPU time per frame. Last, how far the picture is from the one drawn
-// with full-screen dims as given (Renderer::setFoldDims(false)).
+// with full-screen dims as given and every scene under an overlay drawn
+// whole (Renderer::setFoldDims(false), setCacheBackdrops(false)).
 #include "BenchGame.h"
 #include "FrameProbe.h"
 
@@ -193,10 +194,12 @@ public:
         // The picture with dims drawn as given against the one drawn: most
         // levels apart in a channel, and pixels that differ at all.
         m_Renderer.setFoldDims(false);
+        m_Renderer.setCacheBackdrops(false);
         director()->drawScene();
         const std::vector<engine::Color4B> given =
             m_Renderer.readPixels(0, 0, m_Renderer.getSurfaceWidth(), m_Renderer.getSurfaceHeight());
         m_Renderer.setFoldDims(true);
+        m_Renderer.setCacheBackdrops(true);
         director()->drawScene();
         const std::vector<engine::Color4B> drawnPicture =
             m_Renderer.readPixels(0, 0, m_Renderer.getSurfaceWidth(), m_Renderer.getSurfaceHeight());
@@ -379,10 +382,10 @@ int main(int argc, char** argv)
                       }});
 
     std::printf("screens, %s %dx%d; frame and cpu in ms; at rest: frames drawn of those stepped, cpu ms a frame;\n"
-                "fold: most levels a folded dim changes a channel by, and the pixels it changes\n",
+                "look: most levels folded dims and overlay backdrops change a channel by, and the pixels changed\n",
                 window ? "window" : "headless", renderer.getSurfaceWidth(), renderer.getSurfaceHeight());
     std::printf("%-22s %7s %7s %7s %6s %7s %5s %11s %7s %4s %8s\n", "screen", "median", "p99", "cpu", "draws", "pixels",
-                "layer", "rest drawn", "rest cpu", "fold", "pixels");
+                "layer", "rest drawn", "rest cpu", "look", "pixels");
     int status = 0;
     for (const Visit& visit : visits) {
         if (!options.only.empty() && visit.name.rfind(options.only, 0) != 0) {

@@ -139,6 +139,9 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransf
     if (!hasContent) {
         return;
     }
+    if (cachesBackdrop()) {
+        renderer.markBackdrop();
+    }
     const AffineTransform world = getNodeToParentTransform().then(parentTransform);
     Rect scissor;
     if (!renderer.isWritingStencil() && findScissorRect(world, scissor)) {

@@ -274,6 +274,28 @@ struct Renderer::Impl {
     BlendFunc blend;
 
     StencilLayer layer;
+    // A picture of what the frame draws before an overlay that covers it,
+    // while that stays the same: the overlay's frames then draw it as one
+    // opaque quad instead of the whole scene again.
+    struct Backdrop {
+        RefPtr<Texture> texture;
+        uint64_t digest = 0;     // of the frame up to the mark, when copied
+        uint64_t walkDigest = 0; // the same in the walk just before
+        bool walkMarked = false; // the walk reached a mark with nothing clipped
+        bool walked = false;     // a walk came just before this frame
+        bool skipping = false;   // the draws before the mark are the picture held
+        bool marked = false;     // this frame reached a mark
+        bool inBatch = false;    // the batch begins with the picture's quad
+        uint64_t lastDrawn = 0;  // of the frame up to the mark, last frame drawn
+        bool hasLastDrawn = false;
+        bool changeCopied = false; // the last frame drawn copied a scene that had changed
+        bool moving = false;       // the scene changed in every frame drawn since then
+
+        bool still(uint64_t prefix) const { return hasLastDrawn && lastDrawn == prefix; }
+        // A change is copied at once, unless the scene changes every frame:
+        // then it is drawn whole until it stands still.
+        bool copies(uint64_t prefix) const { return still(prefix) || !(moving || changeCopied); }
+    } backdrop;
     GLint target = 0;
     bool targetHasStencil = true;
 
@@ -514,6 +536,7 @@ bool Renderer::init()
                           indices.data(), GL_STATIC_DRAW));
     GL_CHECK(glGenBuffers(1, &impl.vertexBuffer));
 
+    Node::setBackdropMarker([](Renderer& renderer) { renderer.markBackdrop(); });
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     impl.white = Texture::createWithRgba(whitePixel, 1, 1);
     if (!impl.white) {
@@ -590,6 +613,8 @@ void Renderer::resetFrameState(const Color4F& clear)
     impl.scissors.clear();
     impl.cutOut.active = false;
     impl.cutOut.capturing = false;
+    impl.backdrop.marked = false;
+    impl.backdrop.inBatch = false;
     impl.allBatched = true;
     impl.clearedBlack = clear.r == 0.0f && clear.g == 0.0f && clear.b == 0.0f && clear.a == 1.0f;
     uint64_t digest = mixWord(0x6a09e667f3bcc908ull, Texture::getChangeCount());
@@ -607,6 +632,7 @@ void Renderer::beginWalk(const Color4F& clear)
         return;
     }
     resetFrameState(clear);
+    m_Impl->backdrop.walkMarked = false;
     m_Walking = true;
 }
 
@@ -617,6 +643,7 @@ bool Renderer::endWalk()
     }
     flush();
     m_Walking = false;
+    m_Impl->backdrop.walked = true;
     const bool same = m_HasLastDrawn && m_Digest == m_LastDrawn;
     resetFrameState();
     return same;
@@ -634,8 +661,18 @@ void Renderer::beginFrame(const Color4F& clear)
     m_StencilClips = 0;
     m_ScissorClips = 0;
     m_LayerCopies = 0;
+    m_BackdropCopies = 0;
     m_PixelsCovered = 0.0;
     resetFrameState(clear);
+    {
+        // Only a walk of this very frame tells what it draws before its mark.
+        Impl::Backdrop& backdrop = impl.backdrop;
+        const PixelRect view = toPixels(m_Viewport);
+        backdrop.skipping = m_CacheBackdrops && backdrop.walked && backdrop.walkMarked && backdrop.texture &&
+                            backdrop.walkDigest == backdrop.digest && backdrop.texture->getPixelsWide() == view.width &&
+                            backdrop.texture->getPixelsHigh() == view.height;
+        backdrop.walked = false;
+    }
 
     // The last frame may never have ended; its layer is dropped.
     impl.layer.abandon();
@@ -730,6 +767,14 @@ void Renderer::endFrame()
     }
     flush();
     leaveLayer();
+    if (!m_Impl->backdrop.marked) {
+        // The overlay went: its picture goes too.
+        m_Impl->backdrop.texture.reset();
+        m_Impl->backdrop.skipping = false;
+        m_Impl->backdrop.hasLastDrawn = false;
+        m_Impl->backdrop.changeCopied = false;
+        m_Impl->backdrop.moving = false;
+    }
     if (!m_Impl->clips.empty() || !m_Impl->scissors.empty() || m_Impl->cutOut.active) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
               m_Impl->clips.size() + (m_Impl->cutOut.active ? 1 : 0), m_Impl->scissors.size());
@@ -738,12 +783,98 @@ void Renderer::endFrame()
     m_HasLastDrawn = m_Initialized;
 }
 
+bool Renderer::isHoldingBackdrop() const
+{
+    return static_cast<bool>(m_Impl->backdrop.texture);
+}
+
+void Renderer::markBackdrop()
+{
+    Impl& impl = *m_Impl;
+    Impl::Backdrop& backdrop = impl.backdrop;
+    if (!m_Initialized || !m_CacheBackdrops || backdrop.marked) {
+        return;
+    }
+    const bool plain = impl.clips.empty() && impl.scissors.empty() && !impl.cutOut.active && !impl.writingStencil;
+    flush();
+    if (m_Walking) {
+        backdrop.marked = true;
+        backdrop.walkMarked = plain;
+        backdrop.walkDigest = m_Digest;
+        // Drawn from the picture, or copied, the frame has it batched here
+        // (a dim over it folds); drawn whole it has not.
+        const bool kept = backdrop.texture && backdrop.digest == m_Digest;
+        if (kept) {
+            // Stood still since the copy, whether frames were drawn or kept.
+            backdrop.changeCopied = false;
+            backdrop.moving = false;
+        }
+        impl.allBatched = plain && (kept || backdrop.copies(m_Digest));
+        return;
+    }
+    if (!plain || impl.layer.isEntered()) {
+        backdrop.skipping = false;
+        return;
+    }
+    backdrop.marked = true;
+    const PixelRect view = toPixels(m_Viewport);
+    const uint64_t digest = m_Digest;
+    if (backdrop.skipping) {
+        backdrop.lastDrawn = digest;
+        backdrop.hasLastDrawn = true;
+        backdrop.changeCopied = false;
+        backdrop.moving = false;
+    } else {
+        // A scene that moves under the overlay every frame is not worth a copy each frame.
+        const bool still = backdrop.still(digest);
+        const bool copy = backdrop.copies(digest);
+        backdrop.moving = !still && (backdrop.moving || backdrop.changeCopied);
+        backdrop.changeCopied = copy && !still;
+        backdrop.lastDrawn = digest;
+        backdrop.hasLastDrawn = true;
+        if (!copy) {
+            return;
+        }
+        // The frame so far is on the surface: keep a copy of it.
+        if (!backdrop.texture || backdrop.texture->getPixelsWide() != view.width ||
+            backdrop.texture->getPixelsHigh() != view.height) {
+            backdrop.texture = Texture::createForCopy(view.width, view.height);
+        }
+        if (!backdrop.texture) {
+            return;
+        }
+        GL_CHECK(glBindTexture(GL_TEXTURE_2D, backdrop.texture->getName()));
+        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view.x, view.y, view.width, view.height));
+        impl.boundTexture = backdrop.texture->getName();
+        backdrop.digest = digest;
+        ++m_BackdropCopies;
+        if (m_CountPixels) {
+            m_PixelsCovered += static_cast<double>(view.width) * view.height;
+        }
+    }
+    // The picture stands for the frame so far, batched, so a dim over it
+    // still folds into its colours, and this frame looks as the next ones.
+    backdrop.skipping = false;
+    impl.allBatched = true;
+    const Color4B white{255, 255, 255, 255};
+    QuadVertices quad;
+    // The copy's first row is the surface's bottom one.
+    quad.bl = {Vec2(0.0f, 0.0f), white, 0.0f, 0.0f};
+    quad.br = {Vec2(m_DesignSize.width, 0.0f), white, 1.0f, 0.0f};
+    quad.tl = {Vec2(0.0f, m_DesignSize.height), white, 0.0f, 1.0f};
+    quad.tr = {Vec2(m_DesignSize.width, m_DesignSize.height), white, 1.0f, 1.0f};
+    drawQuad(backdrop.texture.get(), quad, BlendFunc::Disable);
+    backdrop.inBatch = impl.quadCount == 1;
+}
+
 bool Renderer::drawSceneFrame(Renderer& renderer, Scene& scene, bool mayKeep)
 {
-    if (mayKeep && renderer.isInitialized()) {
+    // With a backdrop held, the walk tells whether it still shows what the scene would draw.
+    const bool walk = mayKeep || (renderer.m_CacheBackdrops && renderer.m_Impl->backdrop.texture);
+    if (walk && renderer.isInitialized()) {
         renderer.beginWalk();
         scene.visit(renderer, AffineTransform::identity());
-        if (renderer.endWalk()) {
+        if (renderer.endWalk() && mayKeep) {
             ++renderer.m_FramesKept;
             return false;
         }
@@ -971,15 +1102,23 @@ void Renderer::flush()
         return;
     }
     impl.allBatched = false;
-    m_Digest = mixBytes(m_Digest, impl.quads.data(), impl.quadCount * sizeof(QuadVertices));
+    // The picture stands for draws already in the digest.
+    const size_t skip = impl.backdrop.inBatch ? 1 : 0;
+    impl.backdrop.inBatch = false;
+    if (impl.quadCount > skip) {
+        m_Digest = mixBytes(m_Digest, impl.quads.data() + skip, (impl.quadCount - skip) * sizeof(QuadVertices));
+    }
     for (const DrawCommand& command : impl.commands) {
+        if (command.first == 0 && command.count == skip) {
+            continue;
+        }
         m_Digest = mixWord(m_Digest, command.texture->getName());
         m_Digest = mixWord(m_Digest, static_cast<uint64_t>(command.blend.src) << 32 | command.blend.dst);
         m_Digest = mixWord(m_Digest, command.count);
         m_Digest = mixBytes(m_Digest, &command.scissor, sizeof command.scissor);
     }
-    if (m_Walking || impl.cutOut.capturing) {
-        if (impl.cutOut.capturing && !m_Walking) {
+    if (m_Walking || impl.cutOut.capturing || impl.backdrop.skipping) {
+        if (impl.cutOut.capturing && !m_Walking && !impl.backdrop.skipping) {
             impl.keepCutOutQuads();
         }
         impl.quadCount = 0;
@@ -1083,7 +1222,7 @@ bool Renderer::beginStencil(bool inverted, float alphaThreshold)
     }
     flush();
     m_Digest = mixWord(mixFloat(mixWord(m_Digest, static_cast<uint64_t>(Op::BeginStencil)), alphaThreshold), inverted);
-    if (m_Walking) {
+    if (m_Walking || impl.backdrop.skipping) {
         impl.clips.push_back({inverted, alphaThreshold});
         impl.writingStencil = true;
         return true;
@@ -1125,7 +1264,7 @@ void Renderer::beginClippedContent()
     flush();
     m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::ClippedContent));
     impl.writingStencil = false;
-    if (m_Walking) {
+    if (m_Walking || impl.backdrop.skipping) {
         return;
     }
     GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
@@ -1144,7 +1283,7 @@ void Renderer::endStencilClip()
     }
     flush();
     m_Digest = mixWord(m_Digest, static_cast<uint64_t>(Op::EndStencil));
-    if (m_Walking) {
+    if (m_Walking || impl.backdrop.skipping) {
         impl.writingStencil = false;
         impl.clips.pop_back();
         return;

@@ -138,6 +138,21 @@ public:
     // two). Off: drawn as given, for a benchmark or a test that compares.
     void setFoldDims(bool fold) { m_FoldDims = fold; }
 
+    // An overlay over a scene that stays still marks where it begins (the
+    // frame's first mark counts; see Node::setCachesBackdrop). What the frame
+    // drew before it, when not clipped and the same as in the frame before,
+    // is copied once into a picture of the surface; while the walk before
+    // each frame (drawSceneFrame) finds the same draws before the mark, they
+    // are skipped and the picture drawn instead, one opaque quad. A scene
+    // that changes every frame is drawn whole. A frame without a mark frees
+    // the picture.
+    // Off: drawn whole every frame, for a benchmark or a test that compares.
+    void markBackdrop();
+    void setCacheBackdrops(bool cache) { m_CacheBackdrops = cache; }
+    bool isHoldingBackdrop() const;
+    // Copies of the surface into the backdrop picture, since beginFrame().
+    uint32_t getBackdropCopies() const { return m_BackdropCopies; }
+
     // --- Quads ---
     void drawQuad(const Texture* texture, const QuadVertices& quad,
                   const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
@@ -225,6 +240,8 @@ private:
     double m_PixelsCovered = 0.0;
     bool m_CountPixels = false;
     bool m_FoldDims = true;
+    bool m_CacheBackdrops = true;
+    uint32_t m_BackdropCopies = 0;
     bool m_Walking = false;
     uint64_t m_Digest = 0;
     uint64_t m_LastDrawn = 0;

@@ -139,6 +139,30 @@ uint64_t Texture::getChangeCount()
     return g_TextureChanges;
 }
 
+Texture* Texture::createForCopy(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    auto* texture = new Texture();
+    GL_CHECK(glGenTextures(1, &texture->m_Name));
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture->m_Name));
+    // The surface's own order where GL takes it, as upload() does: the copy then needs no swizzle.
+    const GLenum format = gl::hasExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA;
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                          nullptr));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
+    texture->autorelease();
+    texture->m_AntiAliased = false;
+    texture->m_Width = width;
+    texture->m_Height = height;
+    return texture;
+}
+
 bool Texture::upload(uint8_t* pixels, int width, int height)
 {
     ++g_TextureChanges;

@@ -32,6 +32,10 @@ public:
     static Texture* createWithRgba(const uint8_t* pixels, int width, int height);
     // Decodes a PNG (or any format stb_image reads) at an asset path; null and one log line on failure.
     static Texture* createWithFile(const std::string& path);
+    // Room for a copy of the surface (glCopyTexSubImage2D), sampled nearest.
+    // Its texels are the renderer's to track: making or filling it does not
+    // count as a texture change.
+    static Texture* createForCopy(int width, int height);
     ~Texture() override;
 
     // With no GL context (the run verifier), textures keep only their size,

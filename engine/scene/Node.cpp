@@ -554,10 +554,15 @@ void Node::resume()
 
 // --- Drawing ---
 
+void (*Node::s_BackdropMarker)(Renderer&) = nullptr;
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform)
 {
     if (!m_Visible) {
         return;
+    }
+    if (m_CachesBackdrop && s_BackdropMarker) {
+        s_BackdropMarker(renderer);
     }
     const AffineTransform world = getNodeToParentTransform().then(parentTransform);
     sortAllChildren();

@@ -104,6 +104,13 @@ public:
     bool isVisible() const { return m_Visible; }
     // Visible, and so are all its ancestors.
     bool isVisibleInTree() const;
+    // For an overlay over a scene that mostly stands still: what the frame
+    // draws before this node is kept as a picture while it does not change
+    // (Renderer::markBackdrop).
+    void setCachesBackdrop(bool caches) { m_CachesBackdrop = caches; }
+    bool cachesBackdrop() const { return m_CachesBackdrop; }
+    // Set by the renderer's library, which the scene graph does not link.
+    static void setBackdropMarker(void (*marker)(Renderer&)) { s_BackdropMarker = marker; }
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return m_RealOpacity; }
     uint8_t getDisplayedOpacity() const { return m_DisplayedOpacity; }
@@ -182,6 +189,8 @@ private:
     mutable bool m_TransformDirty = true;
 
     bool m_Visible = true;
+    bool m_CachesBackdrop = false;
+    static void (*s_BackdropMarker)(Renderer&);
     uint8_t m_RealOpacity = 255;
     uint8_t m_DisplayedOpacity = 255;
     bool m_CascadeOpacity = false;

@@ -1,0 +1,156 @@
+#include "RenderTestSupport.h"
+
+#include "engine/director/Director.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/HeadlessDriver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+// A scene (a red box, a white square) under an 80 % dim with a green board
+// on it; the dim keeps what is under it as one picture.
+class BackdropCacheTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        writeSolidPng("square.png", 20, 20, White);
+        m_Driver = std::make_unique<HeadlessDriver>();
+        director()->setRenderer(&renderer(), &Renderer::drawSceneFrame);
+        // Every frame drawn, so each one shows what the cache does.
+        director()->setKeepUnchangedFrames(false);
+        Scene* scene = Scene::create();
+        m_Box = LayerColor::create(Color4B{255, 0, 0, 255}, 20, 20);
+        m_Box->setPosition(10, 10);
+        scene->addChild(m_Box);
+        Sprite* square = Sprite::create("square.png");
+        square->setPosition(70, 70);
+        scene->addChild(square);
+        m_Overlay = LayerColor::create(Color4B{0, 0, 0, 204}, Width, Height);
+        m_Overlay->setCachesBackdrop(true);
+        LayerColor* board = LayerColor::create(Color4B{0, 255, 0, 255}, 20, 20);
+        board->setPosition(40, 10);
+        m_Overlay->addChild(board);
+        scene->addChild(m_Overlay);
+        m_Scene = scene;
+        m_Driver->runScene(scene);
+    }
+
+    void TearDown() override
+    {
+        director()->setRenderer(nullptr, nullptr);
+        m_Driver.reset();
+        RenderTest::TearDown();
+    }
+
+    static Director* director() { return Director::getInstance(); }
+
+    std::vector<Color4B> picture() { return renderer().readPixels(0, 0, Width, Height); }
+
+    // Most levels apart in any channel.
+    static int farthest(const std::vector<Color4B>& a, const std::vector<Color4B>& b)
+    {
+        int most = a.size() == b.size() ? 0 : 255;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b),
+                             std::abs(a[i].a - b[i].a)});
+        }
+        return most;
+    }
+
+    // The picture drawn whole, without the cache.
+    std::vector<Color4B> uncached()
+    {
+        renderer().setCacheBackdrops(false);
+        m_Driver->step();
+        std::vector<Color4B> whole = picture();
+        renderer().setCacheBackdrops(true);
+        return whole;
+    }
+
+    std::unique_ptr<HeadlessDriver> m_Driver;
+    Scene* m_Scene = nullptr;
+    LayerColor* m_Box = nullptr;
+    LayerColor* m_Overlay = nullptr;
+};
+
+} // namespace
+
+// The scene is copied once, then drawn from the copy, and every frame looks
+// as the scene drawn whole but for the dim's rounding.
+TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
+{
+    const std::vector<Color4B> whole = uncached();
+    EXPECT_FALSE(renderer().isHoldingBackdrop());
+    m_Driver->step();
+    EXPECT_EQ(renderer().getBackdropCopies(), 1u);
+    EXPECT_TRUE(renderer().isHoldingBackdrop());
+    EXPECT_LE(farthest(picture(), whole), 2);
+    for (int i = 0; i < 3; ++i) {
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+        EXPECT_LE(farthest(picture(), whole), 2);
+        // One quad for the scene, one for the board: the dim folded into the first.
+        EXPECT_EQ(renderer().getQuadsDrawn(), 2u);
+    }
+    EXPECT_TRUE(near(pixel(15, 15), Color4B{51, 0, 0, 255})) << describe(pixel(15, 15));
+    EXPECT_TRUE(near(pixel(45, 15), Green)) << describe(pixel(45, 15));
+}
+
+// A change under the overlay is copied at once and shows; a scene that
+// moves every frame is drawn whole until it stands still, then copied; a
+// change in the overlay alone keeps the copy.
+TEST_F(BackdropCacheTest, AChangeBelowRedrawsThePicture)
+{
+    m_Driver->step(3);
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    for (int y = 30; y <= 60; y += 10) {
+        m_Box->setPosition(10, static_cast<float>(y));
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), y == 30 ? 1u : 0u) << "at y " << y;
+        EXPECT_TRUE(near(pixel(15, y + 5), Color4B{51, 0, 0, 255})) << describe(pixel(15, y + 5));
+        EXPECT_TRUE(near(pixel(15, 15), Black)) << describe(pixel(15, 15));
+    }
+    m_Driver->step();
+    EXPECT_EQ(renderer().getBackdropCopies(), 1u);
+    EXPECT_TRUE(near(pixel(15, 65), Color4B{51, 0, 0, 255})) << describe(pixel(15, 65));
+    m_Driver->step();
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    m_Overlay->getChildren().front()->setPosition(40, 60);
+    m_Driver->step();
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    EXPECT_TRUE(near(pixel(45, 65), Green)) << describe(pixel(45, 65));
+    EXPECT_LE(farthest(picture(), uncached()), 2);
+}
+
+// The picture goes with the overlay; an overlay inside a clip draws the
+// scene whole (the copy would hold the clip's half-drawn state).
+TEST_F(BackdropCacheTest, ReleasedWhenTheOverlayGoesAndNotTakenInAClip)
+{
+    m_Driver->step();
+    ASSERT_TRUE(renderer().isHoldingBackdrop());
+    m_Overlay->removeFromParent();
+    m_Driver->step();
+    EXPECT_FALSE(renderer().isHoldingBackdrop());
+    EXPECT_TRUE(near(pixel(15, 15), Red)) << describe(pixel(15, 15));
+
+    ClippingNode* clip = ClippingNode::create(LayerColor::create(Color4B{255, 255, 255, 255}, 50, 100));
+    m_Scene->addChild(clip);
+    m_Overlay = LayerColor::create(Color4B{0, 0, 0, 204}, Width, Height);
+    m_Overlay->setCachesBackdrop(true);
+    clip->addChild(m_Overlay);
+    m_Driver->step(3);
+    EXPECT_FALSE(renderer().isHoldingBackdrop());
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    EXPECT_TRUE(near(pixel(15, 15), Color4B{51, 0, 0, 255})) << describe(pixel(15, 15));
+    EXPECT_TRUE(near(pixel(75, 75), White)) << describe(pixel(75, 75));
+}
