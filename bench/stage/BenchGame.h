@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 // The game as the program runs it, for the whole-game benchmarks: the drawn
 // assets, a fresh save store, the desktop services on the stepped clock, the
@@ -23,3 +24,8 @@ struct BenchGame {
 
 // Null after one line on stderr, naming the benchmark, when a part cannot start.
 std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint32_t seed);
+
+// The CPU time of the whole process (all threads), in seconds.
+double cpuSeconds();
+// The value below which a share p (0 to 1) of the values lie, the nearest rank.
+double percentile(std::vector<double> values, double p);
