@@ -24,6 +24,13 @@ if(NOT EMSCRIPTEN)
   endif()
 endif()
 
+# Debug sections compressed: they are most of every object and program, and
+# one CI run keeps six builds on one disk.
+if(NOT EMSCRIPTEN)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+
 if(KESTOMAR_SANITIZE)
   string(REPLACE ";" "," _san "${KESTOMAR_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
