@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -276,10 +277,14 @@ struct Renderer::Impl {
     StencilLayer layer;
     // A picture of what the frame draws before an overlay that covers it,
     // while that stays the same: the overlay's frames then draw it as one
-    // opaque quad instead of the whole scene again.
+    // opaque quad instead of the whole scene again. The picture before the
+    // last is kept too, so a scene that swaps between two pictures under the
+    // overlay (an idle animation's two frames) is copied twice, not at every swap.
     struct Backdrop {
         RefPtr<Texture> texture;
-        uint64_t digest = 0;     // of the frame up to the mark, when copied
+        uint64_t digest = 0; // of the frame up to the mark, when copied
+        RefPtr<Texture> earlier;
+        uint64_t earlierDigest = 0;
         uint64_t walkDigest = 0; // the same in the walk just before
         bool walkMarked = false; // the walk reached a mark with nothing clipped
         bool walked = false;     // a walk came just before this frame
@@ -295,6 +300,30 @@ struct Renderer::Impl {
         // A change is copied at once, unless the scene changes every frame:
         // then it is drawn whole until it stands still.
         bool copies(uint64_t prefix) const { return still(prefix) || !(moving || changeCopied); }
+
+        // Brings the picture of that frame to the front; false when none is held.
+        bool bring(uint64_t prefix, int width, int height)
+        {
+            if (earlier && earlierDigest == prefix && !(texture && digest == prefix)) {
+                std::swap(texture, earlier);
+                std::swap(digest, earlierDigest);
+            }
+            return texture && digest == prefix && texture->getPixelsWide() == width &&
+                   texture->getPixelsHigh() == height;
+        }
+        bool holds(uint64_t prefix) const
+        {
+            return (texture && digest == prefix) || (earlier && earlierDigest == prefix);
+        }
+        void release()
+        {
+            texture.reset();
+            earlier.reset();
+            skipping = false;
+            hasLastDrawn = false;
+            changeCopied = false;
+            moving = false;
+        }
     } backdrop;
     GLint target = 0;
     bool targetHasStencil = true;
@@ -668,9 +697,8 @@ void Renderer::beginFrame(const Color4F& clear)
         // Only a walk of this very frame tells what it draws before its mark.
         Impl::Backdrop& backdrop = impl.backdrop;
         const PixelRect view = toPixels(m_Viewport);
-        backdrop.skipping = m_CacheBackdrops && backdrop.walked && backdrop.walkMarked && backdrop.texture &&
-                            backdrop.walkDigest == backdrop.digest && backdrop.texture->getPixelsWide() == view.width &&
-                            backdrop.texture->getPixelsHigh() == view.height;
+        backdrop.skipping = m_CacheBackdrops && backdrop.walked && backdrop.walkMarked &&
+                            backdrop.bring(backdrop.walkDigest, view.width, view.height);
         backdrop.walked = false;
     }
 
@@ -768,12 +796,8 @@ void Renderer::endFrame()
     flush();
     leaveLayer();
     if (!m_Impl->backdrop.marked) {
-        // The overlay went: its picture goes too.
-        m_Impl->backdrop.texture.reset();
-        m_Impl->backdrop.skipping = false;
-        m_Impl->backdrop.hasLastDrawn = false;
-        m_Impl->backdrop.changeCopied = false;
-        m_Impl->backdrop.moving = false;
+        // The overlay went: its pictures go too.
+        m_Impl->backdrop.release();
     }
     if (!m_Impl->clips.empty() || !m_Impl->scissors.empty() || m_Impl->cutOut.active) {
         logAt(LogLevel::Warning, "Renderer: frame ended with %zu stencil and %zu scissor clips open",
@@ -803,7 +827,7 @@ void Renderer::markBackdrop()
         backdrop.walkDigest = m_Digest;
         // Drawn from the picture, or copied, the frame has it batched here
         // (a dim over it folds); drawn whole it has not.
-        const bool kept = backdrop.texture && backdrop.digest == m_Digest;
+        const bool kept = backdrop.holds(m_Digest);
         if (kept) {
             // Stood still since the copy, whether frames were drawn or kept.
             backdrop.changeCopied = false;
@@ -835,7 +859,12 @@ void Renderer::markBackdrop()
         if (!copy) {
             return;
         }
-        // The frame so far is on the surface: keep a copy of it.
+        // The frame so far is on the surface: keep a copy of it, and the
+        // picture held until now as the earlier one.
+        if (backdrop.texture) {
+            std::swap(backdrop.texture, backdrop.earlier);
+            std::swap(backdrop.digest, backdrop.earlierDigest);
+        }
         if (!backdrop.texture || backdrop.texture->getPixelsWide() != view.width ||
             backdrop.texture->getPixelsHigh() != view.height) {
             backdrop.texture = Texture::createForCopy(view.width, view.height);

@@ -144,11 +144,12 @@ public:
     // is copied once into a picture of the surface; while the walk before
     // each frame (drawSceneFrame) finds the same draws before the mark, they
     // are skipped and the picture drawn instead, one opaque quad. A scene
-    // that changes every frame is drawn whole. A frame without a mark frees
-    // the picture.
+    // that changes every frame is drawn whole; one that swaps between two
+    // pictures keeps both. A frame without a mark frees the pictures.
     // Off: drawn whole every frame, for a benchmark or a test that compares.
     void markBackdrop();
     void setCacheBackdrops(bool cache) { m_CacheBackdrops = cache; }
+    bool cachesBackdrops() const { return m_CacheBackdrops; }
     bool isHoldingBackdrop() const;
     // Copies of the surface into the backdrop picture, since beginFrame().
     uint32_t getBackdropCopies() const { return m_BackdropCopies; }

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 #if defined(__GLIBC__)
@@ -173,7 +174,13 @@ void TransitionFade::cleanup()
 void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentTransform)
 {
     if (m_OutScene && !m_Swapped) {
+        // A leaving scene's overlay keeps no picture of what lies under it:
+        // it would be drawn for a few frames and hold a surface's worth of
+        // memory while the next scene is being built.
+        const bool caches = renderer.cachesBackdrops();
+        renderer.setCacheBackdrops(false);
         m_OutScene->visit(renderer, parentTransform);
+        renderer.setCacheBackdrops(caches);
     } else if (m_Swapped && m_InScene) {
         m_InScene->visit(renderer, parentTransform);
     }

@@ -132,6 +132,33 @@ TEST_F(BackdropCacheTest, AChangeBelowRedrawsThePicture)
     EXPECT_LE(farthest(picture(), uncached()), 2);
 }
 
+// An idle animation under the overlay swaps between two pictures: each is
+// copied once, then both are drawn from their copies, and each looks right.
+// A third picture takes the place of the one drawn least lately.
+TEST_F(BackdropCacheTest, AScenePacingBetweenTwoPicturesKeepsBoth)
+{
+    auto copiesAt = [this](int y) {
+        m_Box->setPosition(10, static_cast<float>(y));
+        unsigned copies = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            m_Driver->step();
+            copies += renderer().getBackdropCopies();
+            EXPECT_TRUE(near(pixel(15, y + 5), Color4B{51, 0, 0, 255})) << "at y " << y;
+        }
+        return copies;
+    };
+    m_Driver->step();
+    EXPECT_EQ(copiesAt(50), 1u);
+    for (int swap = 0; swap < 4; ++swap) {
+        EXPECT_EQ(copiesAt(swap % 2 == 0 ? 10 : 50), 0u) << "swap " << swap;
+        EXPECT_TRUE(near(pixel(15, swap % 2 == 0 ? 55 : 15), Black));
+    }
+    EXPECT_EQ(copiesAt(30), 1u);
+    EXPECT_EQ(copiesAt(50), 0u);
+    EXPECT_EQ(copiesAt(10), 1u);
+    EXPECT_LE(farthest(picture(), uncached()), 2);
+}
+
 // The picture goes with the overlay; an overlay inside a clip draws the
 // scene whole (the copy would hold the clip's half-drawn state).
 TEST_F(BackdropCacheTest, ReleasedWhenTheOverlayGoesAndNotTakenInAClip)
