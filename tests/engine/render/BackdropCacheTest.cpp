@@ -4,6 +4,7 @@
 #include "engine/render/ClippingNode.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TransitionFade.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 
@@ -180,4 +181,17 @@ TEST_F(BackdropCacheTest, ReleasedWhenTheOverlayGoesAndNotTakenInAClip)
     EXPECT_EQ(renderer().getBackdropCopies(), 0u);
     EXPECT_TRUE(near(pixel(15, 15), Color4B{51, 0, 0, 255})) << describe(pixel(15, 15));
     EXPECT_TRUE(near(pixel(75, 75), White)) << describe(pixel(75, 75));
+}
+
+// A scene fading out keeps no picture under its overlay, while it still shows.
+TEST_F(BackdropCacheTest, NoPictureIsHeldWhileTheSceneFadesOut)
+{
+    m_Driver->step();
+    ASSERT_TRUE(renderer().isHoldingBackdrop());
+    director()->replaceScene(TransitionFade::create(1.0f, [] { return Scene::create(); }));
+    m_Driver->step();
+    EXPECT_FALSE(renderer().isHoldingBackdrop());
+    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+    EXPECT_TRUE(near(pixel(45, 15), Green, 60)) << describe(pixel(45, 15));
+    EXPECT_TRUE(renderer().cachesBackdrops());
 }
