@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Database.h"
 #include "GameVerifier.h"
+#include "HttpServer.h"
 
 #include <httplib.h>
 
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
         server::GameVerifier verifier(resRoot, verifyQueue);
         api.setReplayVerifier([&verifier](std::span<const uint8_t> replay) { return verifier.verify(replay); });
 
-        httplib::Server http;
+        server::HttpServer http;
         http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
