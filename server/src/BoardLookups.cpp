@@ -102,28 +102,29 @@ std::optional<BoardEntry> BoardLookups::find(const std::string& account, int boa
 
 void BoardLookups::lookUp(const std::vector<std::shared_ptr<Reader>>& batch)
 {
-    std::string accounts = "{";
-    std::string boards = "{";
-    std::vector<Reader*> places; // the readers in the arrays' order
-    places.reserve(batch.size());
-    for (const auto& reader : batch) {
-        if (!isUuidText(reader->account)) {
-            continue; // found nowhere
-        }
-        if (!places.empty()) {
-            accounts += ',';
-            boards += ',';
-        }
-        accounts += reader->account;
-        boards += std::to_string(reader->board);
-        places.push_back(reader.get());
-    }
-    accounts += '}';
-    boards += '}';
-    if (places.empty()) {
-        return;
-    }
+    // Whatever fails here fails each reader's request, never the readers queued behind.
     try {
+        std::string accounts = "{";
+        std::string boards = "{";
+        std::vector<Reader*> places; // the readers in the arrays' order
+        places.reserve(batch.size());
+        for (const auto& reader : batch) {
+            if (!isUuidText(reader->account)) {
+                continue; // found nowhere
+            }
+            if (!places.empty()) {
+                accounts += ',';
+                boards += ',';
+            }
+            accounts += reader->account;
+            boards += std::to_string(reader->board);
+            places.push_back(reader.get());
+        }
+        accounts += '}';
+        boards += '}';
+        if (places.empty()) {
+            return;
+        }
         auto connection = m_Pool.acquire(PoolWait);
         pqxx::nontransaction query(*connection);
         for (const auto& row : query.exec_prepared("board_lookups", accounts, boards)) {

@@ -70,7 +70,10 @@ public:
         }
     }
 
-    bool is_readable() const override { return m_InBegin < m_InEnd || (flush() && waitFor(m_Socket, POLLIN, m_ReadTimeoutMs)); }
+    bool is_readable() const override
+    {
+        return m_InBegin < m_InEnd || (flush() && waitFor(m_Socket, POLLIN, m_ReadTimeoutMs));
+    }
     bool is_writable() const override { return !m_Failed; }
 
     ssize_t read(char* ptr, size_t size) override

@@ -81,7 +81,8 @@ TEST(ServerBoardReads, ConcurrentReadersEachGetTheirOwnEntryAndBadTokensAreRefus
             for (int round = 0; round < Rounds; ++round) {
                 const Reader& reader = readers[static_cast<std::size_t>(t * 7 + round) % readers.size()];
                 const Reply reply = read(reader);
-                const bool right = reply.status == reader.status && (reader.status != 200 || reply.body["me"] == reader.me);
+                const bool right =
+                    reply.status == reader.status && (reader.status != 200 || reply.body["me"] == reader.me);
                 if (!right) {
                     std::lock_guard lock(failuresMutex);
                     failures.push_back(std::string(reader.board) + " wanted " + std::to_string(reader.status) + " " +
