@@ -19,8 +19,9 @@ using nlohmann::json;
 namespace {
 
 constexpr auto PoolWait = std::chrono::milliseconds(3000);
-// Board lookups running at once: one per core the database has is plenty,
-// more only makes each statement serve fewer readers.
+// Board lookups running at once. With two cores for server and database,
+// one or two did best and four worse (each statement serves fewer readers);
+// two, so one slow statement does not hold up every reader.
 constexpr int LookupStatements = 2;
 constexpr int64_t MaxTimeMs = 24LL * 3600 * 1000;
 constexpr int64_t MaxScore = 1000000000;
@@ -670,6 +671,10 @@ void Api::getLeaderboard(Call& call)
             me.betterInBucket = row[0][4].as<int64_t>();
         }
         me.name = row[0][5].as<std::string>();
+    }
+    t_Account = call.account;
+    if (!m_AccountLimiter.allow(call.account)) {
+        throw ApiError{429, "too many requests"};
     }
     const auto topText = cachedTop(*board, top, [&] {
         json list = json::array();

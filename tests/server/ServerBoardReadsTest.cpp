@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -95,6 +96,32 @@ TEST(ServerBoardReads, ConcurrentReadersEachGetTheirOwnEntryAndBadTokensAreRefus
         thread.join();
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " wrong answers, the first: " << failures.front();
+}
+
+TEST(ServerBoardReads, ReadsOfAKnownTokenAreLimitedPerAccountAndLoggedWithIt)
+{
+    ServerProcess server(Postgres::shared().conninfo("kestomar"), {"--address-rate", "0", "--account-rate", "2"});
+    const Caller caller(server.port());
+    const auto [account, token] = caller.signIn();
+    const std::string board = std::string("/v1/leaderboards/") + StarsBoard;
+    int refused = 0;
+    for (int i = 0; i < 30; ++i) {
+        const int status = caller.call("GET", board, "", token).status;
+        EXPECT_TRUE(status == 200 || status == 429) << status;
+        refused += status == 429 ? 1 : 0;
+    }
+    EXPECT_GT(refused, 5);
+    // The log is written a few times a second.
+    const std::string line = "GET /v1/leaderboards/" + std::string(StarsBoard) + " 200 ";
+    std::string log;
+    for (int i = 0; i < 20 && log.find(account) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = server.log();
+    }
+    const auto at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string first = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(first.find(account), std::string::npos) << first;
 }
 
 } // namespace
