@@ -539,12 +539,13 @@ bool Renderer::init()
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
-    // 16384 quads a batch: far more than a screen of the game draws (about
-    // 300), and short indices reach them all. The buffer is resident for the
-    // program's life: four times this cost 5 MiB more for nothing.
+    // A batch holds several times what the busiest screen draws in a frame
+    // (under 400 quads), so a dim still folds into the frame before it. The
+    // batch is resident for the program's life: 16384 quads cost 1.2 MiB
+    // more for nothing.
     impl.indexType = GL_UNSIGNED_SHORT;
     impl.indexSize = 2;
-    impl.capacity = 16384;
+    impl.capacity = BatchQuads;
     impl.quads.resize(impl.capacity);
     impl.commands.reserve(256);
 
