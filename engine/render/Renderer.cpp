@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -221,6 +222,33 @@ uint64_t mixFloat(uint64_t digest, float value)
     return mixWord(digest, bits);
 }
 
+// Copies the surface's pixels at `rect` into the bound texture at (0, 0),
+// whose format is `format`, through memory a strip of rows at a time: the
+// software driver copies with a blit of its own shaders, whose compiling
+// keeps some MiB more resident for good. The picture is the same.
+void copySurfaceToBoundTexture(const PixelRect& rect, GLenum format)
+{
+    constexpr int StripRows = 64;
+    // GL reads RGBA anywhere, the texture's BGRA where the driver says so.
+    const GLenum read = format == GL_BGRA_EXT && gl::hasExtension("GL_EXT_read_format_bgra") ? GL_BGRA_EXT : GL_RGBA;
+    std::vector<uint8_t> strip(static_cast<size_t>(rect.width) * 4 * StripRows);
+    for (int row = 0; row < rect.height; row += StripRows) {
+        const int rows = std::min(StripRows, rect.height - row);
+        const size_t count = static_cast<size_t>(rect.width) * static_cast<size_t>(rows);
+        GL_CHECK(glReadPixels(rect.x, rect.y + row, rect.width, rows, read, GL_UNSIGNED_BYTE, strip.data()));
+        if (format == GL_RGB) {
+            for (size_t i = 0; i < count; ++i) {
+                std::memmove(&strip[i * 3], &strip[i * 4], 3);
+            }
+        } else if (format != read) {
+            for (size_t i = 0; i < count; ++i) {
+                std::swap(strip[i * 4], strip[i * 4 + 2]);
+            }
+        }
+        GL_CHECK(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, rect.width, rows, format, GL_UNSIGNED_BYTE, strip.data()));
+    }
+}
+
 enum class Op : uint64_t { BeginStencil = 1, ClippedContent, EndStencil, PushScissor, PopScissor, FoldDim };
 
 // An outermost inverted clip on a surface without a stencil buffer: the
@@ -236,6 +264,7 @@ struct CutOut {
     std::vector<DrawCommand> commands;
     PixelRect rect;
     GLuint saved = 0;
+    GLenum savedFormat = GL_RGBA;
     int savedWidth = 0;
     int savedHeight = 0;
 };
@@ -423,6 +452,7 @@ struct Renderer::Impl {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
             GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), cutOut.savedWidth, cutOut.savedHeight,
                                   0, format, GL_UNSIGNED_BYTE, nullptr));
+            cutOut.savedFormat = format;
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
             GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
@@ -430,7 +460,7 @@ struct Renderer::Impl {
         } else {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
         }
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height));
+        copySurfaceToBoundTexture(rect, cutOut.savedFormat);
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
     }
 
@@ -874,7 +904,7 @@ void Renderer::markBackdrop()
             return;
         }
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, backdrop.texture->getName()));
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view.x, view.y, view.width, view.height));
+        copySurfaceToBoundTexture(view, backdrop.texture->getCopyFormat());
         impl.boundTexture = backdrop.texture->getName();
         backdrop.digest = digest;
         ++m_BackdropCopies;
