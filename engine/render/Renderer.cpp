@@ -223,11 +223,14 @@ uint64_t mixFloat(uint64_t digest, float value)
 }
 
 // Copies the surface's pixels at `rect` into the bound texture at (0, 0),
-// whose format is `format`, through memory a strip of rows at a time: the
-// software driver copies with a blit of its own shaders, whose compiling
-// keeps some MiB more resident for good. The picture is the same.
-void copySurfaceToBoundTexture(const PixelRect& rect, GLenum format)
+// whose format is `format`: on the GPU, or through memory a strip of rows at
+// a time (see DriverProfile::copiesThroughMemory). The picture is the same.
+void copySurfaceToBoundTexture(const PixelRect& rect, GLenum format, bool throughMemory)
 {
+    if (!throughMemory) {
+        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height));
+        return;
+    }
     constexpr int StripRows = 64;
     // GL reads RGBA anywhere, the texture's BGRA where the driver says so.
     const GLenum read = format == GL_BGRA_EXT && gl::hasExtension("GL_EXT_read_format_bgra") ? GL_BGRA_EXT : GL_RGBA;
@@ -460,7 +463,7 @@ struct Renderer::Impl {
         } else {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
         }
-        copySurfaceToBoundTexture(rect, cutOut.savedFormat);
+        copySurfaceToBoundTexture(rect, cutOut.savedFormat, profile.copiesThroughMemory);
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
     }
 
@@ -904,7 +907,7 @@ void Renderer::markBackdrop()
             return;
         }
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, backdrop.texture->getName()));
-        copySurfaceToBoundTexture(view, backdrop.texture->getCopyFormat());
+        copySurfaceToBoundTexture(view, backdrop.texture->getCopyFormat(), impl.profile.copiesThroughMemory);
         impl.boundTexture = backdrop.texture->getName();
         backdrop.digest = digest;
         ++m_BackdropCopies;

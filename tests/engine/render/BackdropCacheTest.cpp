@@ -2,6 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/render/ClippingNode.h"
+#include "engine/render/DriverProfile.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TransitionFade.h"
@@ -122,13 +123,16 @@ TEST_F(BackdropCacheTest, TheCopyIsTheSurfaceExactly)
         m_Scene->addChild(band, -1);
     }
     m_Box->setPosition(10, 55); // across the first strip's last row
-    const std::vector<Color4B> whole = uncached();
-    m_Driver->step();
-    EXPECT_EQ(renderer().getBackdropCopies(), 1u);
-    m_Driver->step();
-    EXPECT_EQ(renderer().getBackdropCopies(), 0u);
-    EXPECT_TRUE(renderer().isHoldingBackdrop());
-    EXPECT_EQ(farthest(picture(), whole), 0);
+    for (const DriverProfile& profile : {DriverProfile::softwareRasteriser(), DriverProfile::gpu()}) {
+        renderer().setDriverProfile(profile);
+        const std::vector<Color4B> whole = uncached();
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 1u);
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+        EXPECT_TRUE(renderer().isHoldingBackdrop());
+        EXPECT_EQ(farthest(picture(), whole), 0) << (profile.copiesThroughMemory ? "through memory" : "on the GPU");
+    }
     renderer().setFoldDims(true);
 }
 
