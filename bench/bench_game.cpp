@@ -78,8 +78,7 @@ const char* const Usage =
 
 bool parse(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    return readOptions(argc, argv, "bench_game", Usage, [&](const std::string& arg, int& i) {
         const bool hasValue = i + 1 < argc;
         auto number = [&](double& out) {
             if (!hasValue) {
@@ -91,10 +90,7 @@ bool parse(int argc, char** argv, Options& options)
             return errno == 0 && end != argv[i] && *end == '\0' && out >= 0.0;
         };
         double value = 0.0;
-        if (arg == "--help") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else if (arg == "--window") {
+        if (arg == "--window") {
             options.window = true;
         } else if (arg == "--per-second") {
             options.perSecond = true;
@@ -113,11 +109,10 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--seconds" && number(value) && value > 0.0) {
             options.seconds = value;
         } else {
-            std::fprintf(stderr, "bench_game: bad option or value: %s\n%s", arg.c_str(), Usage);
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 struct Frame {

@@ -73,29 +73,23 @@ const char* const Usage = "usage: bench_screens [options]\n"
 
 bool parse(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    return readOptions(argc, argv, "bench_screens", Usage, [&](const std::string& arg, int& i) {
         const bool hasValue = i + 1 < argc;
-        if (arg == "--help") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else if (arg == "--window") {
+        if (arg == "--window") {
             options.window = true;
         } else if ((arg == "--frames" || arg == "--rest-frames") && hasValue) {
             const int value = std::atoi(argv[++i]);
             if (value < 1) {
-                std::fprintf(stderr, "bench_screens: %s needs a count of 1 or more\n", arg.c_str());
                 return false;
             }
             (arg == "--frames" ? options.frames : options.restFrames) = value;
         } else if (arg == "--screen" && hasValue) {
             options.only = argv[++i];
         } else {
-            std::fprintf(stderr, "bench_screens: bad option or value: %s\n%s", arg.c_str(), Usage);
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 class Bench {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -87,4 +88,21 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
+}
+
+bool readOptions(int argc, char** argv, const char* name, const char* usage,
+                 const std::function<bool(const std::string& arg, int& i)>& take)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if (!take(arg, i)) {
+            std::fprintf(stderr, "%s: bad option or value: %s\n%s", name, arg.c_str(), usage);
+            return false;
+        }
+    }
+    return true;
 }

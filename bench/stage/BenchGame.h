@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The game as the program runs it, for the whole-game benchmarks: the drawn
@@ -29,3 +31,9 @@ std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint3
 double cpuSeconds();
 // The value below which a share p (0 to 1) of the values lie, the nearest rank.
 double percentile(std::vector<double> values, double p);
+
+// A benchmark's command line: --help prints the usage and exits; `take`
+// reads one option (moving i past a value it uses) and says whether it was
+// good. False after naming a bad option on stderr with the usage.
+bool readOptions(int argc, char** argv, const char* name, const char* usage,
+                 const std::function<bool(const std::string& arg, int& i)>& take);

@@ -61,27 +61,6 @@ void main()
 }
 )";
 
-// Fragment shaders in full precision where the GPU has it: Mesa turns
-// mediump and lowp into half floats, and a shader with those conversions
-// misses llvmpipe's fast path for axis-aligned rectangles.
-const char* const FragmentPrecision = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-precision highp sampler2D;
-#else
-precision mediump float;
-#endif
-)";
-
-const char* const PlainFragmentShader = R"(
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-void main()
-{
-    gl_FragColor = texture2D(u_texture, v_texCoord);
-}
-)";
-
 const char* const FragmentShader = R"(
 uniform sampler2D u_texture;
 varying vec4 v_color;

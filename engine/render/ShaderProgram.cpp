@@ -75,4 +75,22 @@ int ShaderProgram::uniformLocation(const char* name) const
     return glGetUniformLocation(m_Program, name);
 }
 
+const char* const FragmentPrecision = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+precision highp sampler2D;
+#else
+precision mediump float;
+#endif
+)";
+
+const char* const PlainFragmentShader = R"(
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 } // namespace engine

@@ -28,4 +28,12 @@ private:
     uint32_t m_Program = 0;
 };
 
+// Heads every fragment shader: full precision where the GPU has it. Mesa
+// turns mediump and lowp into half floats, and a shader with those
+// conversions misses llvmpipe's fast path for axis-aligned rectangles; a
+// half float also cannot name every texel of a surface-sized picture.
+extern const char* const FragmentPrecision;
+// The texture's texels as they are, untinted (after FragmentPrecision).
+extern const char* const PlainFragmentShader;
+
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -24,23 +25,6 @@ void main()
 }
 )";
 
-// In full precision where there is one: a half float cannot name every texel
-// of a surface-sized layer.
-const char* const CopyFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-precision highp sampler2D;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-void main()
-{
-    gl_FragColor = texture2D(u_texture, v_texCoord);
-}
-)";
-
 } // namespace
 
 StencilLayer::~StencilLayer()
@@ -50,7 +34,7 @@ StencilLayer::~StencilLayer()
 
 bool StencilLayer::init()
 {
-    if (!m_Copy.build(CopyVertexShader, CopyFragmentShader)) {
+    if (!m_Copy.build(CopyVertexShader, (std::string(FragmentPrecision) + PlainFragmentShader).c_str())) {
         return false;
     }
     GL_CHECK(glUseProgram(m_Copy.getName()));

@@ -20,14 +20,11 @@ namespace {
 
 // A scene (a red box, a white square) under an 80 % dim with a green board
 // on it; the dim keeps what is under it as one picture.
-class BackdropCacheTest : public RenderTest {
+class BackdropCacheTest : public DirectorRenderTest {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        writeSolidPng("square.png", 20, 20, White);
-        m_Driver = std::make_unique<HeadlessDriver>();
-        director()->setRenderer(&renderer(), &Renderer::drawSceneFrame);
+        DirectorRenderTest::SetUp();
         // Every frame drawn, so each one shows what the cache does.
         director()->setKeepUnchangedFrames(false);
         Scene* scene = Scene::create();
@@ -46,15 +43,6 @@ protected:
         m_Scene = scene;
         m_Driver->runScene(scene);
     }
-
-    void TearDown() override
-    {
-        director()->setRenderer(nullptr, nullptr);
-        m_Driver.reset();
-        RenderTest::TearDown();
-    }
-
-    static Director* director() { return Director::getInstance(); }
 
     std::vector<Color4B> picture() { return renderer().readPixels(0, 0, Width, Height); }
 
@@ -79,7 +67,6 @@ protected:
         return whole;
     }
 
-    std::unique_ptr<HeadlessDriver> m_Driver;
     Scene* m_Scene = nullptr;
     LayerColor* m_Box = nullptr;
     LayerColor* m_Overlay = nullptr;

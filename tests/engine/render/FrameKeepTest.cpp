@@ -20,14 +20,11 @@ namespace {
 // A screen whose picture stays put is drawn once and then left on the
 // surface; whatever changes it brings the drawing back, for as long as it
 // changes.
-class FrameKeepTest : public RenderTest {
+class FrameKeepTest : public DirectorRenderTest {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        writeSolidPng("square.png", 20, 20, White);
-        m_Driver = std::make_unique<HeadlessDriver>();
-        director()->setRenderer(&renderer(), &Renderer::drawSceneFrame);
+        DirectorRenderTest::SetUp();
         buildScene();
     }
 
@@ -45,15 +42,6 @@ protected:
         m_Driver->runScene(scene);
     }
 
-    void TearDown() override
-    {
-        director()->setRenderer(nullptr, nullptr);
-        m_Driver.reset();
-        RenderTest::TearDown();
-    }
-
-    static Director* director() { return Director::getInstance(); }
-
     // Steps one frame; whether it drew.
     bool stepDraws()
     {
@@ -61,7 +49,6 @@ protected:
         return director()->isFrameDrawn();
     }
 
-    std::unique_ptr<HeadlessDriver> m_Driver;
     LayerColor* m_Box = nullptr;
     Sprite* m_Sprite = nullptr;
 };

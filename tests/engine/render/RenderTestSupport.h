@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/OffscreenSurface.h"
 #include "engine/render/GLCheck.h"
@@ -9,6 +10,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
+#include "engine/testing/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -137,6 +139,31 @@ private:
     std::vector<std::string> m_Log;
     std::unique_ptr<engine::OffscreenSurface> m_Surface;
     std::unique_ptr<engine::Renderer> m_Renderer;
+};
+
+// A render test whose director draws its frames through the renderer
+// (Renderer::drawSceneFrame), stepped by a headless driver; "square.png"
+// is a white 20x20 picture.
+class DirectorRenderTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        writeSolidPng("square.png", 20, 20, White);
+        m_Driver = std::make_unique<engine::HeadlessDriver>();
+        director()->setRenderer(&renderer(), &engine::Renderer::drawSceneFrame);
+    }
+
+    void TearDown() override
+    {
+        director()->setRenderer(nullptr, nullptr);
+        m_Driver.reset();
+        RenderTest::TearDown();
+    }
+
+    static engine::Director* director() { return engine::Director::getInstance(); }
+
+    std::unique_ptr<engine::HeadlessDriver> m_Driver;
 };
 
 inline bool near(const engine::Color4B& a, const engine::Color4B& b, int tolerance = 2)
