@@ -432,13 +432,8 @@ struct Renderer::Impl {
                 GL_CHECK(glGenTextures(1, &cutOut.saved));
             }
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
-            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), cutOut.savedWidth, cutOut.savedHeight,
-                                  0, format, GL_UNSIGNED_BYTE, nullptr));
+            Texture::allocateCopyStorage(format, cutOut.savedWidth, cutOut.savedHeight);
             cutOut.savedFormat = format;
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
         } else {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
         }

@@ -151,12 +151,7 @@ Texture* Texture::createForCopy(int width, int height)
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture->m_Name));
     // The surface's own order where GL takes it, as upload() does: the copy then needs no swizzle.
     const GLenum format = gl::hasExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA;
-    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                          nullptr));
-    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    allocateCopyStorage(format, width, height);
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
     texture->autorelease();
     texture->m_AntiAliased = false;
@@ -164,6 +159,16 @@ Texture* Texture::createForCopy(int width, int height)
     texture->m_Width = width;
     texture->m_Height = height;
     return texture;
+}
+
+void Texture::allocateCopyStorage(uint32_t format, int width, int height)
+{
+    GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                          nullptr));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
 }
 
 bool Texture::upload(uint8_t* pixels, int width, int height)

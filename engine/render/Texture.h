@@ -36,6 +36,9 @@ public:
     // Its texels are the renderer's to track: making or filling it does not
     // count as a texture change.
     static Texture* createForCopy(int width, int height);
+    // Gives the bound texture width x height texels of `format`, unfilled,
+    // clamped and sampled nearest: a picture of the surface, texel for pixel.
+    static void allocateCopyStorage(uint32_t format, int width, int height);
     // The GL format of a texture made by createForCopy.
     uint32_t getCopyFormat() const { return m_CopyFormat; }
     ~Texture() override;
