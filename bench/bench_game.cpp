@@ -258,12 +258,10 @@ void reportPeakGrowth(const char* when, double& lastPeak)
 
 int main(int argc, char** argv)
 {
-    host::keepLargeBlocksOffTheHeap();
     Options options;
     if (!parse(argc, argv, options)) {
         return 2;
     }
-    engine::setLogToStderr(false);
     const std::unique_ptr<BenchGame> game = startBenchGame("bench_game", options.window, options.seed);
     if (!game) {
         return 1;
@@ -272,14 +270,9 @@ int main(int argc, char** argv)
     engine::Renderer& renderer = game->renderer;
     AppDelegate app;
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(640.0f, 1136.0f);
-    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
     // Every frame is drawn and its fill counted: this measures drawing.
     director->setKeepUnchangedFrames(false);
     renderer.setCountPixels(true);
-    if (window) {
-        window->updateViewMapping();
-    }
     double lastPeak = 0.0;
     if (options.memory) {
         reportPeakGrowth("before the game", lastPeak);

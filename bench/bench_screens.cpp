@@ -232,12 +232,10 @@ Stage* stageBySn(int sn)
 
 int main(int argc, char** argv)
 {
-    host::keepLargeBlocksOffTheHeap();
     Options options;
     if (!parse(argc, argv, options)) {
         return 2;
     }
-    engine::setLogToStderr(false);
     const std::unique_ptr<BenchGame> started = startBenchGame("bench_screens", options.window, 1);
     if (!started) {
         return 1;
@@ -247,11 +245,6 @@ int main(int argc, char** argv)
     renderer.setCountPixels(true);
     AppDelegate app;
     engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(640.0f, 1136.0f);
-    director->setRenderer(&renderer, &engine::Renderer::drawSceneFrame);
-    if (window) {
-        window->updateViewMapping();
-    }
     app.applicationDidFinishLaunching();
     storeProgress();
     Bench bench(renderer, window.get());

@@ -1,9 +1,12 @@
 #include "BenchGame.h"
 
 #include "DesktopServices.h"
+#include "HostHeap.h"
 #include "Platform/Native.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 
@@ -28,6 +31,8 @@ BenchGame::~BenchGame()
 
 std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint32_t seed)
 {
+    host::keepLargeBlocksOffTheHeap();
+    engine::setLogToStderr(false);
     const fs::path assets(KESTOMAR_BUILD_ROOT);
     if (!fs::is_regular_file(assets / "res" / "game" / "ingame.plist")) {
         std::fprintf(stderr, "%s: no drawn assets under %s (build the res target)\n", name, (assets / "res").c_str());
@@ -70,6 +75,12 @@ std::unique_ptr<BenchGame> startBenchGame(const char* name, bool inWindow, uint3
         return nullptr;
     }
     game->renderer.setSurfaceSize(640, 1136);
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(640.0f, 1136.0f);
+    director->setRenderer(&game->renderer, &engine::Renderer::drawSceneFrame);
+    if (game->window) {
+        game->window->updateViewMapping();
+    }
     return game;
 }
 

@@ -13,7 +13,8 @@
 
 // The game as the program runs it, for the whole-game benchmarks: the drawn
 // assets, a fresh save store, the desktop services on the stepped clock, the
-// program's own window or an offscreen surface, and a started renderer.
+// program's own window or an offscreen surface, a started renderer and the
+// director drawing through it; large blocks off the heap, the log off stderr.
 // Owned by the benchmark's main for its whole run; the save folder goes with it.
 struct BenchGame {
     std::unique_ptr<engine::OffscreenSurface> surface;

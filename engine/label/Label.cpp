@@ -171,18 +171,27 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform)
         }
         const float invW = 1.0f / static_cast<float>(texture->getPixelsWide());
         const float invH = 1.0f / static_cast<float>(texture->getPixelsHigh());
-        QuadVertices* quads = renderer.allocateQuads(texture, count);
-        if (!quads) {
-            return;
-        }
+        // A text longer than a batch goes in parts.
+        QuadVertices* quads = nullptr;
         size_t n = 0;
+        size_t left = count;
         for (const PlacedGlyph& g : m_Layout.glyphs) {
             if (static_cast<size_t>(g.page) != page) {
                 continue;
             }
+            if (n == 0) {
+                quads = renderer.allocateQuads(texture, std::min(left, Renderer::BatchQuads));
+                if (!quads) {
+                    return;
+                }
+            }
             const Rect uv(g.source.origin.x * invW, g.source.origin.y * invH, g.source.size.width * invW,
                           g.source.size.height * invH);
             quads[n++] = QuadVertices::fromRect(transform, g.local, uv, tint);
+            --left;
+            if (n == Renderer::BatchQuads) {
+                n = 0;
+            }
         }
     }
 }

@@ -9,6 +9,7 @@ DriverProfile DriverProfile::softwareRasteriser()
     profile.nearestForTexelExact = true;
     profile.flushAroundScissors = true;
     profile.primingDraw = true;
+    profile.copiesThroughMemory = true;
     return profile;
 }
 

@@ -29,6 +29,12 @@ struct DriverProfile {
     // when a frame's first clear starts it, from state a fresh context has
     // only after its first draw, so the first frame would differ from the rest.
     bool primingDraw = false;
+    // Pictures of the surface (an overlay's backdrop, the pixels under an
+    // inverted clip) are read into memory and uploaded: llvmpipe copies a
+    // window's pixels with a blit of its own shaders, and compiling them
+    // keeps some MiB more resident for good. (A GPU: the copy stays on it,
+    // a read waits for it.)
+    bool copiesThroughMemory = false;
 
     // Every switch on, for llvmpipe (and softpipe, SwiftShader's like needs).
     static DriverProfile softwareRasteriser();

@@ -43,10 +43,12 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
         error = "file too large";
         return false;
     }
-    // Walks the chunks and copies them, less the empty IDAT chunks: stb_image
-    // copies from them into a buffer it has not allocated yet.
-    std::string clean(Signature);
-    clean.reserve(bytes.size());
+    // Walks the chunks; the empty IDAT chunks are left out of a copy, since
+    // stb_image copies from them into a buffer it has not allocated yet. A
+    // file without one is decoded as it is: a large page's copy was more
+    // memory at the peak of its decoding.
+    std::string clean;
+    bool emptyData = false;
     size_t at = Signature.size();
     bool header = false;
     bool data = false;
@@ -91,11 +93,16 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
         }
         data = data || (type == "IDAT" && length > 0);
         end = type == "IEND";
-        if (type != "IDAT" || length > 0) {
+        if (type == "IDAT" && length == 0 && !emptyData) {
+            emptyData = true;
+            clean.reserve(bytes.size());
+            clean.append(bytes.substr(0, at));
+        } else if (emptyData && (type != "IDAT" || length > 0)) {
             clean.append(bytes.substr(at, ChunkOverhead + length));
         }
         at += ChunkOverhead + length;
     }
+    const std::string_view decoded = emptyData ? std::string_view(clean) : bytes.substr(0, at);
     if (!data) {
         error = "no image data";
         return false;
@@ -104,8 +111,8 @@ bool PngDecoder::decode(std::string_view bytes, int maxSide, Image& image, std::
     int height = 0;
     int channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(clean.data()), static_cast<int>(clean.size()), &width,
-                              &height, &channels, 4),
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(decoded.data()), static_cast<int>(decoded.size()),
+                              &width, &height, &channels, 4),
         stbi_image_free);
     if (!pixels) {
         const char* reason = stbi_failure_reason();

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -200,6 +201,36 @@ uint64_t mixFloat(uint64_t digest, float value)
     return mixWord(digest, bits);
 }
 
+// Copies the surface's pixels at `rect` into the bound texture at (0, 0),
+// whose format is `format`: on the GPU, or through memory a strip of rows at
+// a time (see DriverProfile::copiesThroughMemory). The picture is the same.
+void copySurfaceToBoundTexture(const PixelRect& rect, GLenum format, bool throughMemory)
+{
+    if (!throughMemory) {
+        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height));
+        return;
+    }
+    constexpr int StripRows = 64;
+    // GL reads RGBA anywhere, the texture's BGRA where the driver says so.
+    const GLenum read = format == GL_BGRA_EXT && gl::hasExtension("GL_EXT_read_format_bgra") ? GL_BGRA_EXT : GL_RGBA;
+    std::vector<uint8_t> strip(static_cast<size_t>(rect.width) * 4 * StripRows);
+    for (int row = 0; row < rect.height; row += StripRows) {
+        const int rows = std::min(StripRows, rect.height - row);
+        const size_t count = static_cast<size_t>(rect.width) * static_cast<size_t>(rows);
+        GL_CHECK(glReadPixels(rect.x, rect.y + row, rect.width, rows, read, GL_UNSIGNED_BYTE, strip.data()));
+        if (format == GL_RGB) {
+            for (size_t i = 0; i < count; ++i) {
+                std::memmove(&strip[i * 3], &strip[i * 4], 3);
+            }
+        } else if (format != read) {
+            for (size_t i = 0; i < count; ++i) {
+                std::swap(strip[i * 4], strip[i * 4 + 2]);
+            }
+        }
+        GL_CHECK(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, rect.width, rows, format, GL_UNSIGNED_BYTE, strip.data()));
+    }
+}
+
 enum class Op : uint64_t { BeginStencil = 1, ClippedContent, EndStencil, PushScissor, PopScissor, FoldDim };
 
 // An outermost inverted clip on a surface without a stencil buffer: the
@@ -215,6 +246,7 @@ struct CutOut {
     std::vector<DrawCommand> commands;
     PixelRect rect;
     GLuint saved = 0;
+    GLenum savedFormat = GL_RGBA;
     int savedWidth = 0;
     int savedHeight = 0;
 };
@@ -400,16 +432,12 @@ struct Renderer::Impl {
                 GL_CHECK(glGenTextures(1, &cutOut.saved));
             }
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
-            GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), cutOut.savedWidth, cutOut.savedHeight,
-                                  0, format, GL_UNSIGNED_BYTE, nullptr));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-            GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+            Texture::allocateCopyStorage(format, cutOut.savedWidth, cutOut.savedHeight);
+            cutOut.savedFormat = format;
         } else {
             GL_CHECK(glBindTexture(GL_TEXTURE_2D, cutOut.saved));
         }
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, rect.width, rect.height));
+        copySurfaceToBoundTexture(rect, cutOut.savedFormat, profile.copiesThroughMemory);
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, boundTexture));
     }
 
@@ -518,12 +546,13 @@ bool Renderer::init()
         logAt(LogLevel::Error, "Renderer: shaders failed, nothing will be drawn");
         return false;
     }
-    // 16384 quads a batch: far more than a screen of the game draws (about
-    // 300), and short indices reach them all. The buffer is resident for the
-    // program's life: four times this cost 5 MiB more for nothing.
+    // A batch holds several times what the busiest screen draws in a frame
+    // (under 400 quads), so a dim still folds into the frame before it. The
+    // batch is resident for the program's life: 16384 quads cost 1.2 MiB
+    // more for nothing.
     impl.indexType = GL_UNSIGNED_SHORT;
     impl.indexSize = 2;
-    impl.capacity = 16384;
+    impl.capacity = BatchQuads;
     impl.quads.resize(impl.capacity);
     impl.commands.reserve(256);
 
@@ -852,7 +881,7 @@ void Renderer::markBackdrop()
             return;
         }
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, backdrop.texture->getName()));
-        GL_CHECK(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view.x, view.y, view.width, view.height));
+        copySurfaceToBoundTexture(view, backdrop.texture->getCopyFormat(), impl.profile.copiesThroughMemory);
         impl.boundTexture = backdrop.texture->getName();
         backdrop.digest = digest;
         ++m_BackdropCopies;

@@ -159,8 +159,11 @@ public:
                   const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
     void drawQuads(const Texture* texture, const QuadVertices* quads, size_t count,
                    const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
-    // Room for `count` quads in the current batch, to be filled by the caller
-    // before the next renderer call. Saves a copy for large text and particle runs.
+    // The most quads one allocateQuads() gives: a longer run asks in parts.
+    static constexpr size_t BatchQuads = 2048;
+    // Room for `count` quads (at most BatchQuads) in the current batch, to be
+    // filled by the caller before the next renderer call. Saves a copy for
+    // large text and particle runs.
     QuadVertices* allocateQuads(const Texture* texture, size_t count,
                                 const BlendFunc& blend = BlendFunc::AlphaPremultiplied);
     // A flat-coloured quad (LayerColor, overlays); texture coordinates are ignored.

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLCheck.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -90,12 +91,7 @@ bool StencilLayer::make(int width, int height)
             GL_CHECK(glGenTextures(1, &m_Texture));
         }
         GL_CHECK(glBindTexture(GL_TEXTURE_2D, m_Texture));
-        GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                              nullptr));
-        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-        GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+        Texture::allocateCopyStorage(format, width, height);
         GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0));
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status == GL_FRAMEBUFFER_COMPLETE) {

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -149,18 +151,24 @@ Texture* Texture::createForCopy(int width, int height)
     GL_CHECK(glBindTexture(GL_TEXTURE_2D, texture->m_Name));
     // The surface's own order where GL takes it, as upload() does: the copy then needs no swizzle.
     const GLenum format = gl::hasExtension("GL_EXT_texture_format_BGRA8888") ? GL_BGRA_EXT : GL_RGBA;
+    allocateCopyStorage(format, width, height);
+    GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
+    texture->autorelease();
+    texture->m_AntiAliased = false;
+    texture->m_CopyFormat = format;
+    texture->m_Width = width;
+    texture->m_Height = height;
+    return texture;
+}
+
+void Texture::allocateCopyStorage(uint32_t format, int width, int height)
+{
     GL_CHECK(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                           nullptr));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
     GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-    GL_CHECK(glBindTexture(GL_TEXTURE_2D, 0));
-    texture->autorelease();
-    texture->m_AntiAliased = false;
-    texture->m_Width = width;
-    texture->m_Height = height;
-    return texture;
 }
 
 bool Texture::upload(uint8_t* pixels, int width, int height)
@@ -185,17 +193,17 @@ bool Texture::upload(uint8_t* pixels, int width, int height)
     // In place: a decoded page is large, and a second copy of it raised the peak of memory.
     uint8_t* premultiplied = pixels;
     m_WordsPerRow = (static_cast<size_t>(width) + 63) / 64;
-    m_OpaqueBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
-    m_VisibleBits.assign(m_WordsPerRow * static_cast<size_t>(height), 0);
+    std::vector<uint64_t> opaqueBits(m_WordsPerRow * static_cast<size_t>(height), 0);
+    std::vector<uint64_t> visibleBits(m_WordsPerRow * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t alpha = pixels[i * 4 + 3];
         if (alpha != 0) {
             const size_t row = i / static_cast<size_t>(width);
             const size_t column = i % static_cast<size_t>(width);
             const uint64_t bit = uint64_t{1} << (column % 64);
-            m_VisibleBits[row * m_WordsPerRow + column / 64] |= bit;
+            visibleBits[row * m_WordsPerRow + column / 64] |= bit;
             if (alpha == 255) {
-                m_OpaqueBits[row * m_WordsPerRow + column / 64] |= bit;
+                opaqueBits[row * m_WordsPerRow + column / 64] |= bit;
             }
         }
         uint8_t rgb[3];
@@ -206,6 +214,9 @@ bool Texture::upload(uint8_t* pixels, int width, int height)
             premultiplied[i * 4 + (bgra ? 2 - c : c)] = rgb[c];
         }
     }
+    keepMasks(opaqueBits, visibleBits);
+    opaqueBits = {};
+    visibleBits = {};
     if (!m_Name) {
         GL_CHECK(glGenTextures(1, &m_Name));
     }
@@ -225,6 +236,38 @@ bool Texture::upload(uint8_t* pixels, int width, int height)
     return true;
 }
 
+void Texture::keepMasks(const std::vector<uint64_t>& opaque, const std::vector<uint64_t>& visible)
+{
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
+        {
+            return std::hash<uint64_t>()(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, uint32_t, PairHash> numbers;
+    std::vector<uint32_t> index(opaque.size());
+    m_MaskWords.clear();
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const auto [it, added] =
+            numbers.try_emplace({opaque[i], visible[i]}, static_cast<uint32_t>(m_MaskWords.size()));
+        if (added) {
+            m_MaskWords.push_back({opaque[i], visible[i]});
+        }
+        index[i] = it->second;
+    }
+    m_MaskWords.shrink_to_fit();
+    m_ShortIndex.clear();
+    m_LongIndex.clear();
+    if (m_MaskWords.size() <= 0x10000) {
+        m_ShortIndex.reserve(index.size());
+        for (const uint32_t number : index) {
+            m_ShortIndex.push_back(static_cast<uint16_t>(number));
+        }
+    } else {
+        m_LongIndex = std::move(index);
+    }
+}
+
 Texture::Coverage Texture::coverage(int x0, int y0, int x1, int y1) const
 {
     // Linear filtering reaches half a texel past the edge; beyond the
@@ -233,7 +276,7 @@ Texture::Coverage Texture::coverage(int x0, int y0, int x1, int y1) const
     y0 = std::max(0, y0 - 1);
     x1 = std::min(m_Width, x1 + 1);
     y1 = std::min(m_Height, y1 + 1);
-    if (m_OpaqueBits.empty() || x0 >= x1 || y0 >= y1) {
+    if (m_MaskWords.empty() || x0 >= x1 || y0 >= y1) {
         return Coverage::Mixed;
     }
     bool allOpaque = true;
@@ -245,8 +288,9 @@ Texture::Coverage Texture::coverage(int x0, int y0, int x1, int y1) const
             const int span = std::min(64 - bit, x1 - x);
             const uint64_t mask = (span == 64 ? ~uint64_t{0} : ((uint64_t{1} << span) - 1)) << bit;
             const size_t word = row + static_cast<size_t>(x / 64);
-            allOpaque = allOpaque && (m_OpaqueBits[word] & mask) == mask;
-            anyVisible = anyVisible || (m_VisibleBits[word] & mask) != 0;
+            const MaskWords bits = maskWords(word);
+            allOpaque = allOpaque && (bits.opaque & mask) == mask;
+            anyVisible = anyVisible || (bits.visible & mask) != 0;
             if (!allOpaque && anyVisible) {
                 return Coverage::Mixed;
             }

@@ -36,6 +36,11 @@ public:
     // Its texels are the renderer's to track: making or filling it does not
     // count as a texture change.
     static Texture* createForCopy(int width, int height);
+    // Gives the bound texture width x height texels of `format`, unfilled,
+    // clamped and sampled nearest: a picture of the surface, texel for pixel.
+    static void allocateCopyStorage(uint32_t format, int width, int height);
+    // The GL format of a texture made by createForCopy.
+    uint32_t getCopyFormat() const { return m_CopyFormat; }
     ~Texture() override;
 
     // With no GL context (the run verifier), textures keep only their size,
@@ -77,6 +82,7 @@ private:
 
     uint32_t m_Name = 0;
     bool m_AntiAliased = true;
+    uint32_t m_CopyFormat = 0;
     int m_Width = 0;
     int m_Height = 0;
     std::string m_Path;
@@ -85,9 +91,21 @@ private:
     Coverage coverage(int x0, int y0, int x1, int y1) const;
 
     // One bit per texel, rows of whole words: set where the texel is opaque,
-    // and where it is not wholly clear.
-    std::vector<uint64_t> m_OpaqueBits;
-    std::vector<uint64_t> m_VisibleBits;
+    // and where it is not wholly clear. Each word pair is kept once, and the
+    // rows hold their number: most are all clear or all opaque, and the
+    // bits of a large page took 2 MiB.
+    struct MaskWords {
+        uint64_t opaque = 0;
+        uint64_t visible = 0;
+    };
+    MaskWords maskWords(size_t word) const
+    {
+        return m_MaskWords[m_ShortIndex.empty() ? m_LongIndex[word] : m_ShortIndex[word]];
+    }
+    void keepMasks(const std::vector<uint64_t>& opaque, const std::vector<uint64_t>& visible);
+    std::vector<MaskWords> m_MaskWords;
+    std::vector<uint16_t> m_ShortIndex;
+    std::vector<uint32_t> m_LongIndex;
     size_t m_WordsPerRow = 0;
 };
 

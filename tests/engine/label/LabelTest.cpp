@@ -163,6 +163,17 @@ TEST_F(LabelTest, GlyphsComeFromTheirOwnPage)
     EXPECT_TRUE(near(pixel(44, 20), Green, 8));
 }
 
+TEST_F(LabelTest, TextLongerThanABatchIsDrawnWhole)
+{
+    // One line whose last glyph lands at x 10; the rest lie off the surface to the left.
+    const size_t count = 2 * Renderer::BatchQuads + 3;
+    drawLabel(std::string(count, 'a'), {10.0f - 10.0f * static_cast<float>(count - 1), 50});
+    EXPECT_EQ(renderer().getQuadsDrawn(), count);
+    EXPECT_TRUE(near(pixel(4, 60), White, 8)) << "the glyph before the last";
+    EXPECT_TRUE(glyphStartsAt(10, 52));
+    EXPECT_TRUE(near(pixel(25, 60), Black, 8)) << "nothing after the last glyph";
+}
+
 TEST_F(LabelTest, MissingFontLogsOneLineAndShowsNothing)
 {
     Label* label = drawLabel("abc", {10, 10});

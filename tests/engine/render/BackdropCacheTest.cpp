@@ -2,6 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/render/ClippingNode.h"
+#include "engine/render/DriverProfile.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TransitionFade.h"
@@ -92,6 +93,34 @@ TEST_F(BackdropCacheTest, TheCachedPictureMatchesTheWholeOne)
     }
     EXPECT_TRUE(near(pixel(15, 15), Color4B{51, 0, 0, 255})) << describe(pixel(15, 15));
     EXPECT_TRUE(near(pixel(45, 15), Green)) << describe(pixel(45, 15));
+}
+
+// Drawn from the copy with the dim as given, a picture of many colours is
+// the one drawn whole to the level: every row and channel of the surface
+// lands in its place, across the strips the copy goes in.
+TEST_F(BackdropCacheTest, TheCopyIsTheSurfaceExactly)
+{
+    renderer().setFoldDims(false);
+    for (int i = 0; i < 5; ++i) {
+        LayerColor* band =
+            LayerColor::create(Color4B{static_cast<uint8_t>(40 * i + 30), static_cast<uint8_t>(200 - 45 * i),
+                                       static_cast<uint8_t>(17 * i), 255},
+                               static_cast<float>(Width), 9);
+        band->setPosition(0, static_cast<float>(20 * i + 2));
+        m_Scene->addChild(band, -1);
+    }
+    m_Box->setPosition(10, 55); // across the first strip's last row
+    for (const DriverProfile& profile : {DriverProfile::softwareRasteriser(), DriverProfile::gpu()}) {
+        renderer().setDriverProfile(profile);
+        const std::vector<Color4B> whole = uncached();
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 1u);
+        m_Driver->step();
+        EXPECT_EQ(renderer().getBackdropCopies(), 0u);
+        EXPECT_TRUE(renderer().isHoldingBackdrop());
+        EXPECT_EQ(farthest(picture(), whole), 0) << (profile.copiesThroughMemory ? "through memory" : "on the GPU");
+    }
+    renderer().setFoldDims(true);
 }
 
 // A change under the overlay is copied at once and shows; a scene that

@@ -35,6 +35,7 @@ TEST(DriverProfile, SoftwareRasterisersGetTheirTuningAndEverythingElseNone)
         EXPECT_EQ(profile.nearestForTexelExact, c.software) << c.renderer;
         EXPECT_EQ(profile.flushAroundScissors, c.software) << c.renderer;
         EXPECT_EQ(profile.primingDraw, c.software) << c.renderer;
+        EXPECT_EQ(profile.copiesThroughMemory, c.software) << c.renderer;
     }
 }
 

@@ -53,16 +53,39 @@ TEST(PngDecoder, DecodesAWholePicture)
     EXPECT_EQ(image.rgba[23], 230);
 }
 
-// The decoder copied from an empty first IDAT into a buffer not yet made.
+// The decoder copied from an empty first IDAT into a buffer not yet made;
+// empty ones anywhere are left out, and what follows the end is not read.
 TEST(PngDecoder, EmptyDataChunksAreSkipped)
 {
-    std::string png = smallPng();
-    png.insert(firstIdat(png), chunk("IDAT", "") + chunk("IDAT", ""));
-    PngDecoder::Image image;
-    std::string error;
-    ASSERT_TRUE(PngDecoder::decode(png, 4096, image, error)) << error;
-    EXPECT_EQ(image.width, 3);
-    EXPECT_EQ(image.rgba[23], 230);
+    const std::string plain = smallPng();
+    const size_t at = firstIdat(plain);
+    const uint32_t length =
+        (static_cast<uint32_t>(static_cast<uint8_t>(plain[at + 2])) << 8) | static_cast<uint8_t>(plain[at + 3]);
+    const std::string data = plain.substr(at + 8, length);
+    std::string split = plain;
+    split.replace(at, length + 12,
+                  chunk("IDAT", data.substr(0, 5)) + chunk("IDAT", "") + chunk("IDAT", data.substr(5)) +
+                      chunk("IDAT", ""));
+    std::string first = plain;
+    first.insert(at, chunk("IDAT", "") + chunk("IDAT", ""));
+    const struct {
+        const char* name;
+        std::string png;
+    } cases[] = {
+        {"empty before the data", first},
+        {"empty between and after its parts", split},
+        {"bytes after the end", plain + "trailing"},
+    };
+    for (const auto& c : cases) {
+        PngDecoder::Image image;
+        std::string error;
+        ASSERT_TRUE(PngDecoder::decode(c.png, 4096, image, error)) << c.name << ": " << error;
+        EXPECT_EQ(image.width, 3) << c.name;
+        ASSERT_EQ(image.rgba.size(), 24u) << c.name;
+        for (size_t i = 0; i < 24; ++i) {
+            EXPECT_EQ(image.rgba[i], i * 10) << c.name << " byte " << i;
+        }
+    }
 }
 
 TEST(PngDecoder, RefusesWhatIsNotAWholePictureWithinTheSize)
