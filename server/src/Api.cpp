@@ -19,6 +19,10 @@ using nlohmann::json;
 namespace {
 
 constexpr auto PoolWait = std::chrono::milliseconds(3000);
+// Board lookups running at once. With two cores for server and database,
+// one or two did best and four worse (each statement serves fewer readers);
+// two, so one slow statement does not hold up every reader.
+constexpr int LookupStatements = 2;
 constexpr int64_t MaxTimeMs = 24LL * 3600 * 1000;
 constexpr int64_t MaxScore = 1000000000;
 constexpr int64_t MaxCoinsPerUpload = 10000000;
@@ -147,15 +151,6 @@ struct Api::Call {
     }
 };
 
-Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
-    : m_Pool(pool), m_Catalog(std::move(catalog)), m_Options(std::move(options)),
-      m_AddressLimiter(m_Options.limits.addressPerSecond, m_Options.limits.addressBurst),
-      m_AccountLimiter(m_Options.limits.accountPerSecond, m_Options.limits.accountBurst),
-      m_JoinLimiter(m_Options.limits.joinPerMinute / 60.0, m_Options.limits.joinPerMinute),
-      m_JoinFailures(m_Options.limits.joinPerMinute > 0 ? 20.0 : 0.0, 200)
-{
-}
-
 // A rank is 1 + the players in the score buckets above (from the counts the
 // server caches for a second) + those above the score in its own bucket,
 // counted here. Written into each statement, where the planner sees it whole.
@@ -167,6 +162,21 @@ std::string bucketAndWithin(const std::string& score, const std::string& board)
            board + "))";
 }
 } // namespace
+
+Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
+    : m_Pool(pool), m_Catalog(std::move(catalog)), m_Options(std::move(options)),
+      m_AddressLimiter(m_Options.limits.addressPerSecond, m_Options.limits.addressBurst),
+      m_AccountLimiter(m_Options.limits.accountPerSecond, m_Options.limits.accountBurst),
+      m_JoinLimiter(m_Options.limits.joinPerMinute / 60.0, m_Options.limits.joinPerMinute),
+      m_JoinFailures(m_Options.limits.joinPerMinute > 0 ? 20.0 : 0.0, 200),
+      m_Lookups(pool.conninfo(),
+                "SELECT m.place, b.score, " + bucketAndWithin("b.score", "m.board") +
+                    ", a.name FROM unnest($1::uuid[], $2::smallint[]) WITH ORDINALITY AS m(id, board, place) "
+                    "JOIN accounts a ON a.id = m.id LEFT JOIN board_scores b ON b.board = m.board AND "
+                    "b.account_id = a.id",
+                LookupStatements)
+{
+}
 
 Pool::Statements Api::statements()
 {
@@ -631,22 +641,36 @@ void Api::getLeaderboard(Call& call)
     const int top = number("top", 10, 100);
     const int around = number("around", 2, 25);
 
-    auto connection = m_Pool.acquire(PoolWait);
-    pqxx::nontransaction query(*connection);
-    // Columns: account, token hash, score, bucket, better players inside the bucket, name.
-    pqxx::result me;
+    // A connection only for what the batched lookup does not answer.
+    std::optional<Pool::Lease> connection;
+    std::optional<pqxx::nontransaction> transaction;
+    const auto query = [&]() -> pqxx::nontransaction& {
+        if (!transaction) {
+            connection.emplace(m_Pool.acquire(PoolWait));
+            transaction.emplace(**connection);
+        }
+        return *transaction;
+    };
+    BoardEntry me;
     call.account = cachedAccount(token.id, token.hash);
     if (!call.account.empty()) {
-        me = query.exec_prepared("board_me", call.account, *board);
-        if (me.empty()) {
+        std::optional<BoardEntry> found = m_Lookups.find(call.account, *board);
+        if (!found) {
             forgetAccount(call.account);
             throw ApiError{401, "bad token"};
         }
+        me = std::move(*found);
     } else {
-        const pqxx::result row = query.exec_prepared("board_auth_me", token.id, *board);
+        // Columns: account, token hash, score, bucket, better players inside the bucket, name.
+        const pqxx::result row = query().exec_prepared("board_auth_me", token.id, *board);
         call.account = verifyToken(token, row);
         rememberToken(token.id, token.hash, call.account);
-        me = row;
+        if (!row[0][2].is_null()) {
+            me.score = row[0][2].as<int64_t>();
+            me.bucket = row[0][3].as<int64_t>();
+            me.betterInBucket = row[0][4].as<int64_t>();
+        }
+        me.name = row[0][5].as<std::string>();
     }
     t_Account = call.account;
     if (!m_AccountLimiter.allow(call.account)) {
@@ -654,7 +678,7 @@ void Api::getLeaderboard(Call& call)
     }
     const auto topText = cachedTop(*board, top, [&] {
         json list = json::array();
-        for (const auto& row : query.exec_prepared("board_top", *board, top)) {
+        for (const auto& row : query().exec_prepared("board_top", *board, top)) {
             list.push_back({{"rank", row[0].as<int64_t>()},
                             {"accountId", row[1].as<std::string>()},
                             {"score", row[2].as<int64_t>()},
@@ -667,13 +691,13 @@ void Api::getLeaderboard(Call& call)
     };
     json mine = nullptr;
     json ordered = json::array();
-    if (!me[0][2].is_null()) {
-        const int64_t score = me[0][2].as<int64_t>();
-        const int64_t rank = 1 + playersAbove(query, *board, me[0][3].as<int64_t>()) + me[0][4].as<int64_t>();
+    if (me.score) {
+        const int64_t score = *me.score;
+        const int64_t rank = 1 + playersAbove(query, *board, me.bucket) + me.betterInBucket;
         mine = {{"rank", rank}, {"score", score}};
         if (around > 0) {
             json list = json::array();
-            for (const auto& row : query.exec_prepared("board_around", *board, call.account, score, around)) {
+            for (const auto& row : query().exec_prepared("board_around", *board, call.account, score, around)) {
                 list.push_back(json{{"rank", rankOf(row)},
                                     {"accountId", row[2].as<std::string>()},
                                     {"score", row[3].as<int64_t>()},
@@ -681,8 +705,7 @@ void Api::getLeaderboard(Call& call)
             }
             // The player's own entry sits in the middle of its neighbours.
             bool placed = false;
-            const json self{
-                {"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me[0][5].as<std::string>()}};
+            const json self{{"rank", rank}, {"accountId", call.account}, {"score", score}, {"name", me.name}};
             for (const auto& entry : list) {
                 if (!placed && entry["score"].get<int64_t>() < score) {
                     ordered.push_back(self);
@@ -721,7 +744,7 @@ void Api::getLeaderboard(Call& call)
     call.response.set_content(std::move(text), "application/json");
 }
 
-int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t bucket)
+template <class Query> int64_t Api::playersAbove(Query& query, int board, int64_t bucket)
 {
     const auto now = std::chrono::steady_clock::now();
     std::shared_ptr<const Counts> counts;
@@ -735,7 +758,8 @@ int64_t Api::playersAbove(pqxx::transaction_base& query, int board, int64_t buck
     if (counts == nullptr) {
         auto fresh = std::make_shared<Counts>();
         int64_t sum = 0;
-        for (const auto& row : query.exec_prepared("board_counts", board)) {
+        const pqxx::result rows = query().exec_prepared("board_counts", board);
+        for (const auto& row : rows) {
             sum += row[1].as<int64_t>();
             fresh->emplace_back(row[0].as<int64_t>(), sum);
         }

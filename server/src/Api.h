@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardLookups.h"
 #include "Catalog.h"
 #include "Database.h"
 #include "RateLimiter.h"
@@ -78,7 +79,8 @@ private:
     void rememberToken(int64_t tokenId, const std::string& hash, const std::string& account);
     void forgetAccount(const std::string& account);
     // The players in the score buckets above `bucket`, from counts at most a second old.
-    int64_t playersAbove(pqxx::transaction_base& query, int board, int64_t bucket);
+    // `query` gives the request's transaction, begun when first needed.
+    template <class Query> int64_t playersAbove(Query& query, int board, int64_t bucket);
 
     Pool& m_Pool;
     Catalog m_Catalog;
@@ -89,6 +91,7 @@ private:
     RateLimiter m_JoinLimiter;
     RateLimiter m_JoinFailures; // every address together
     RequestLog m_Log{stderr};
+    BoardLookups m_Lookups;
     std::mutex m_TopMutex;
     std::map<int, std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const std::string>>> m_TopCache;
     struct KnownToken {

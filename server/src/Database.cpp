@@ -12,8 +12,9 @@ struct Migration {
 extern const Migration Migrations[];
 extern const int MigrationCount;
 
-Pool::Pool(std::string conninfo, int size, Statements statements)
-    : m_Conninfo(std::move(conninfo)), m_Statements(std::move(statements)), m_Free(size)
+Pool::Pool(std::string conninfo, int size, Statements statements, Settings settings)
+    : m_Conninfo(std::move(conninfo)), m_Statements(std::move(statements)), m_Settings(std::move(settings)),
+      m_Free(size)
 {
     // One connection up front, so a wrong address fails at start, not at the first request.
     std::lock_guard lock(m_Mutex);
@@ -25,6 +26,9 @@ std::unique_ptr<pqxx::connection> Pool::connect()
     auto connection = std::make_unique<pqxx::connection>(m_Conninfo);
     // A stuck query must not hold a connection for long.
     connection->set_variable("statement_timeout", "5000");
+    for (const auto& [name, value] : m_Settings) {
+        connection->set_variable(name, value);
+    }
     for (const auto& [name, sql] : m_Statements) {
         connection->prepare(name, sql);
     }

@@ -23,8 +23,10 @@ struct DatabaseUnavailable : std::runtime_error {
 class Pool {
 public:
     using Statements = std::vector<std::pair<std::string, std::string>>;
+    using Settings = std::vector<std::pair<std::string, std::string>>; // set on every connection
 
-    Pool(std::string conninfo, int size, Statements statements);
+    Pool(std::string conninfo, int size, Statements statements, Settings settings = {});
+    const std::string& conninfo() const { return m_Conninfo; }
 
     class Lease {
     public:
@@ -55,6 +57,7 @@ private:
 
     std::string m_Conninfo;
     Statements m_Statements;
+    Settings m_Settings;
     std::mutex m_Mutex;
     std::condition_variable m_Returned;
     std::vector<std::unique_ptr<pqxx::connection>> m_Idle;

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Database.h"
 #include "GameVerifier.h"
+#include "HttpServer.h"
 
 #include <httplib.h>
 
@@ -24,7 +25,8 @@ namespace {
 const char Usage[] = R"(Usage: kestomar-server [options]
   --listen HOST:PORT       address to serve on (default 127.0.0.1:8787; port 0 picks one)
   --database CONNINFO      PostgreSQL connection string (default $KESTOMAR_DATABASE or "dbname=kestomar")
-  --pool N                 database connections (default 16)
+  --pool N                 database connections for the requests (default 16); the board
+                           reads' shared lookups keep 2 more of their own
   --threads N              HTTP worker threads, one per open connection (default 128)
   --allow-origin ORIGIN    a page origin allowed to call from a browser, e.g. http://127.0.0.1:8000;
                            repeatable, or a comma-separated list; "*" allows any (default: none)
@@ -204,7 +206,7 @@ int main(int argc, char** argv)
         server::GameVerifier verifier(resRoot, verifyQueue);
         api.setReplayVerifier([&verifier](std::span<const uint8_t> replay) { return verifier.verify(replay); });
 
-        httplib::Server http;
+        server::HttpServer http;
         http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
