@@ -169,6 +169,9 @@ Api::Api(Pool& pool, Catalog catalog, ApiOptions options)
       m_AccountLimiter(m_Options.limits.accountPerSecond, m_Options.limits.accountBurst),
       m_JoinLimiter(m_Options.limits.joinPerMinute / 60.0, m_Options.limits.joinPerMinute),
       m_JoinFailures(m_Options.limits.joinPerMinute > 0 ? 20.0 : 0.0, 200),
+      // Entries of tokens known from lately verified calls: the account's
+      // row must still be there, so a deleted account is refused at once on
+      // every server.
       m_Lookups(pool.conninfo(),
                 "SELECT m.place, b.score, " + bucketAndWithin("b.score", "m.board") +
                     ", a.name FROM unnest($1::uuid[], $2::smallint[]) WITH ORDINALITY AS m(id, board, place) "
@@ -223,12 +226,6 @@ Pool::Statements Api::statements()
              ", a.name "
              "FROM tokens t JOIN accounts a ON a.id = t.account_id "
              "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = t.account_id WHERE t.id = $1"},
-        // The same for a token known from a lately verified call: the
-        // account's row must still be there, so a deleted account is refused
-        // at once on every server.
-        {"board_me", "SELECT a.id::text, NULL::text, b.score, " + bucketAndWithin("b.score", "$2") +
-                         ", a.name FROM accounts a "
-                         "LEFT JOIN board_scores b ON b.board = $2 AND b.account_id = a.id WHERE a.id = $1"},
         {"board_around",
          "SELECT " + bucketAndWithin("n.score", "$1") +
              ", n.account_id::text, n.score, a.name FROM ("
